@@ -1,6 +1,6 @@
 #include "platform/text.hpp"
 
-#include <unicode/casemap.h>
+#include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
