@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tidewell::text {
 namespace {
@@ -73,11 +74,17 @@ std::string lossy_utf8(std::string_view s) {
 }
 
 std::string to_lower(std::string_view s) {
+  // Root locale: the same lower-casing whatever the user's language.
+  thread_local const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    return std::unique_ptr<UCaseMap, decltype(&ucasemap_close)>(ucasemap_open("", 0, &status), &ucasemap_close);
+  }();
+  if (!map) return ascii_lower(s);
   std::string out(s.size() + s.size() / 2 + 8, '\0');
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = ucasemap_utf8ToLower(
-        nullptr, out.data(), static_cast<int32_t>(out.size()), s.data(),
+        map.get(), out.data(), static_cast<int32_t>(out.size()), s.data(),
         static_cast<int32_t>(s.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.resize(static_cast<size_t>(length));
