@@ -1,17 +1,10 @@
 #include "patch/progress.hpp"
 
 #include <algorithm>
-#include <limits>
+
+#include "patch/saturating.hpp"
 
 namespace tidewell {
-namespace {
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t sum = a + b;
-  return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
-}  // namespace
 
 std::string_view phase_text(ProgressPhase phase) {
   return phase == ProgressPhase::Verifying ? "verifying" : "downloading";

@@ -2,20 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <limits>
 #include <optional>
 
 #include "game/safe_path.hpp"
 #include "patch/file_time.hpp"
+#include "patch/saturating.hpp"
 #include "platform/text.hpp"
 
 namespace tidewell {
 namespace {
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t sum = a + b;
-  return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
 
 std::optional<std::string> path_key(const std::filesystem::path& root, std::string_view text) {
   const auto resolved = resolve_install_path(root, text);
