@@ -40,6 +40,8 @@ struct StreamResult {
   bool stopped = false;  // on_data asked to stop; the rest of the body was not read
 };
 
+// The callbacks run on the calling thread; one that throws ends the request,
+// and the exception leaves the call.
 // Decides from the head whether the body is read.
 using OnHead = std::function<bool(const Head&)>;
 // Takes one piece of the body; false stops the transfer.

@@ -1,6 +1,7 @@
 #include "platform/http_transfer.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "platform/text.hpp"
@@ -32,6 +33,7 @@ struct Progress {
   bool stopped_at_head = false;
   bool stopped_in_body = false;
   HopHead head;
+  std::exception_ptr error;  // thrown by a caller's callback; carried past curl and thrown again
 };
 
 std::string_view trim(std::string_view s) {
@@ -60,8 +62,13 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
     curl_easy_getinfo(progress.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &content_length);
     if (content_length >= 0) progress.head.content_length = static_cast<std::uint64_t>(content_length);
     progress.head_seen = true;
-    if (!progress.request->on_head(progress.head)) {
-      progress.stopped_at_head = true;
+    try {
+      if (!progress.request->on_head(progress.head)) {
+        progress.stopped_at_head = true;
+        return 0;
+      }
+    } catch (...) {
+      progress.error = std::current_exception();
       return 0;
     }
   } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
@@ -77,8 +84,13 @@ std::size_t on_body_piece(char* data, std::size_t size, std::size_t count, void*
   const std::size_t length = size * count;
   progress.last_received = Clock::now();
   const OnData* on_data = progress.request->on_data;
-  if (on_data != nullptr && !(*on_data)(std::string_view(data, length))) {
-    progress.stopped_in_body = true;
+  try {
+    if (on_data != nullptr && !(*on_data)(std::string_view(data, length))) {
+      progress.stopped_in_body = true;
+      return 0;
+    }
+  } catch (...) {
+    progress.error = std::current_exception();
     return 0;
   }
   return length;
@@ -195,6 +207,7 @@ HopOutcome perform_hop(const HopRequest& request) {
                     nullptr);
   }
   curl_multi_remove_handle(multi.get(), easy.get());
+  if (progress.error) std::rethrow_exception(progress.error);
   return *result;
 }
 

@@ -342,6 +342,14 @@ TEST(HttpClient, ACancelFlagEndsAStalledStreamPromptly) {
   EXPECT_LT(took, milliseconds(2'000));
 }
 
+TEST(HttpClient, AnExceptionFromACallbackEndsTheRequestAndLeavesTheCall) {
+  FakeSite site;
+  site.on("/file", Answer::ok("body"));
+  const Client client = api_client();
+  const auto throwing = [](std::string_view) -> bool { throw std::runtime_error("disk full"); };
+  EXPECT_THROW(client.stream(site.url("/file"), [](const Head&) { return true; }, throwing), std::runtime_error);
+}
+
 TEST(HttpClient, ConcurrentRequestsShareOneClient) {
   FakeSite site;
   Answer slow = Answer::ok("ok");

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/http_client.hpp"
 #include "platform/root_certificates.hpp"
@@ -29,6 +33,49 @@ Answer trickle(int pieces, milliseconds every) {
   answer.piece_size = 100;
   answer.piece_delay = every;
   return answer;
+}
+
+// A loopback listener whose queue of pending connections is full, so that
+// the system drops every further connection attempt without an answer.
+class FullListener {
+ public:
+  FullListener() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 0);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+  }
+  ~FullListener() {
+    for (const int filler : fillers_) ::close(filler);
+    ::close(listener_);
+  }
+  FullListener(const FullListener&) = delete;
+  FullListener& operator=(const FullListener&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api/realms"; }
+
+ private:
+  int listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  int fillers_[3] = {-1, -1, -1};
+  std::uint16_t port_ = 0;
+};
+
+TEST(HttpTimeout, AConnectTimeOutIsATimeOutAndAConnectionFailure) {
+  const FullListener listener;
+  const auto response = client_with({.connect = milliseconds(100), .total = {}, .read = {}}).get(listener.url());
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().kind, Failure::Kind::send);
+  EXPECT_TRUE(response.error().timed_out);
+  EXPECT_TRUE(response.error().connect_failed);
+  EXPECT_EQ(response.error().text(), "error sending request for url (" + listener.url() + ")");
 }
 
 TEST(HttpTimeout, NoHeadInTimeIsATimedOutSendFailure) {
