@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "game/safe_path.hpp"
 #include "patch/file_time.hpp"
+#include "patch/metadata_reader.hpp"
 #include "patch/saturating.hpp"
 #include "platform/text.hpp"
 
@@ -19,13 +22,16 @@ std::optional<std::string> path_key(const std::filesystem::path& root, std::stri
 }
 
 // Judges one present, non-seed file; none when it is up to date.
-std::optional<PlanReason> judge_present_file(const ManifestFile& file, const struct stat& metadata, const InstallState& state,
-                              const KnownFileIndex& index) {
+// Known-file path text -> the first record of that path.
+using RecordIndex = std::unordered_map<std::string_view, const KnownFile*>;
+
+std::optional<PlanReason> judge_present_file(const ManifestFile& file, const struct stat& metadata,
+                                             const RecordIndex& index) {
   const auto size = static_cast<std::uint64_t>(metadata.st_size);
   if (size != file.size) return PlanReason::SizeDiffers;
   const auto found = index.find(file.path);
   if (found == index.end()) return PlanReason::Unverified;
-  const KnownFile& record = state.files[found->second];
+  const KnownFile& record = *found->second;
   if (record.size != size || record.modified != modification_stamp(metadata)) return PlanReason::Unverified;
   if (text::equals_ignoring_ascii_case(record.sha256, file.sha256)) return std::nullopt;
   return PlanReason::DigestDiffers;
@@ -35,17 +41,21 @@ std::optional<PlanReason> judge_present_file(const ManifestFile& file, const str
 
 std::vector<PlanEntry> plan_patch(const Manifest& manifest, const InstallState& state,
                                   const std::filesystem::path& root) {
-  const KnownFileIndex index = index_known_files(state.files);
+  RecordIndex index;
+  index.reserve(state.files.size());
+  for (const KnownFile& record : state.files) index.try_emplace(record.path, &record);
+
+  MetadataReader reader;
   std::vector<PlanEntry> plan;
   for (const ManifestFile& file : manifest.files) {
     const auto resolved = resolve_install_path(root, file.path);
     struct stat metadata {};
-    if (!resolved || ::stat(resolved->c_str(), &metadata) != 0) {
+    if (!resolved || !reader.read(*resolved, metadata)) {
       plan.push_back({file, PlanReason::Missing});
       continue;
     }
     if (file.seed) continue;
-    if (const auto reason = judge_present_file(file, metadata, state, index)) plan.push_back({file, *reason});
+    if (const auto reason = judge_present_file(file, metadata, index)) plan.push_back({file, *reason});
   }
   return plan;
 }
