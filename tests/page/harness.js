@@ -230,6 +230,7 @@ export async function openPage(answers, options = {}) {
     viewport: options.viewport ?? { width: 1090, height: 657 },
     reducedMotion: options.reducedMotion ?? 'reduce',
   });
+  context.setDefaultTimeout(5000);
   const page = await context.newPage();
   const requests = [];
   const errors = [];
