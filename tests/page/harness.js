@@ -229,6 +229,8 @@ export async function openPage(answers, options = {}) {
   const context = await browser.newContext({
     viewport: options.viewport ?? { width: 1090, height: 657 },
     reducedMotion: options.reducedMotion ?? 'reduce',
+    locale: 'en-US',
+    timezoneId: 'UTC',
   });
   context.setDefaultTimeout(5000);
   const page = await context.newPage();
@@ -236,7 +238,11 @@ export async function openPage(answers, options = {}) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await context.route('**/*', (route) => serve(route, requests));
-  if (options.clock !== false) await page.clock.install({ time: options.now ?? FIXED_NOW });
+  if (options.clock !== false) {
+    // Time stands still unless a test moves it on (advance).
+    await page.clock.install({ time: options.now ?? FIXED_NOW });
+    await page.clock.pauseAt(options.now ?? FIXED_NOW);
+  }
   await page.addInitScript(installFake, answers);
   await page.goto(`${APP}/index.html`);
   const fake = new Fake(page, requests, errors);
@@ -285,8 +291,15 @@ export class Fake {
 
   /** Lets every answer and render already due happen. */
   async settled() {
-    await this.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
-    await this.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    // Two rounds of a message task, which the fake clock leaves alone: every
+    // answer already given and every render it causes has run by then.
+    for (let round = 0; round < 2; round += 1) {
+      await this.page.evaluate(() => new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(0);
+      }));
+    }
   }
 
   /** Every recorded invoke call (not listen or window calls). */
