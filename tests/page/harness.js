@@ -240,8 +240,9 @@ export async function openPage(answers, options = {}) {
   await context.route('**/*', (route) => serve(route, requests));
   if (options.clock !== false) {
     // Time stands still unless a test moves it on (advance).
-    await page.clock.install({ time: options.now ?? FIXED_NOW });
-    await page.clock.pauseAt(options.now ?? FIXED_NOW);
+    const now = options.now ?? FIXED_NOW;
+    await page.clock.install({ time: now - 60_000 });
+    await page.clock.pauseAt(now);
   }
   await page.addInitScript(installFake, answers);
   await page.goto(`${APP}/index.html`);
