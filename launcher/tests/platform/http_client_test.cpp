@@ -350,6 +350,16 @@ TEST(HttpClient, AnExceptionFromACallbackEndsTheRequestAndLeavesTheCall) {
   EXPECT_THROW(client.stream(site.url("/file"), [](const Head&) { return true; }, throwing), std::runtime_error);
 }
 
+TEST(HttpClient, RequestsOneAfterAnotherReuseTheConnection) {
+  FakeSite site;
+  site.on("/a", Answer::redirect(302, "/b"));
+  site.on("/b", Answer::ok("b"));
+  const Client client = api_client();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.get(site.url("/a")));
+  EXPECT_EQ(site.request_count(), 6u);
+  EXPECT_EQ(site.connection_count(), 1);
+}
+
 TEST(HttpClient, ConcurrentRequestsShareOneClient) {
   FakeSite site;
   Answer slow = Answer::ok("ok");
