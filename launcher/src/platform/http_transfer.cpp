@@ -79,7 +79,6 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
 std::size_t on_body_piece(char* data, std::size_t size, std::size_t count, void* user) {
   auto& progress = *static_cast<Progress*>(user);
   const std::size_t length = size * count;
-  progress.last_received = Clock::now();
   const OnData* on_data = progress.request->on_data;
   try {
     if (on_data != nullptr && !(*on_data)(std::string_view(data, length))) {
@@ -90,6 +89,7 @@ std::size_t on_body_piece(char* data, std::size_t size, std::size_t count, void*
     progress.error = std::current_exception();
     return 0;
   }
+  progress.last_received = Clock::now();  // time spent by the caller is not the server's
   return length;
 }
 
