@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         ParseCase{"https://a.com/a/../b/./c", "https://a.com/b/c", "https", "a.com", {}, "/b/c", {}},
         ParseCase{"  https://a.com/x\t \n", "https://a.com/x", "https", "a.com", {}, "/x", {}},
+        ParseCase{"https://a.com/x?#", "https://a.com/x", "https", "a.com", {}, "/x", {}},
         ParseCase{"https://u:p@a.com/", "https://u:p@a.com/", "https", "a.com", {}, "/", {}},
         ParseCase{"mailto:a@b", "mailto:a@b", "mailto", "", {}, "a@b", {}},
         ParseCase{"MailTo:a b?subject=x", "mailto:a b?subject=x", "mailto", "", {}, "a b", "subject=x"}));
