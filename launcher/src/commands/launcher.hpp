@@ -13,6 +13,7 @@
 
 #include "api/site_config.hpp"
 #include "game/game_slot.hpp"
+#include "patch/checked_update.hpp"
 #include "platform/http_client.hpp"
 #include "selfupdate/launcher_update.hpp"
 
@@ -31,6 +32,7 @@ struct Launcher {
   http::Client api_client;       // site reads: 5 s to connect, 10 s in all
   http::Client download_client;  // manifest and files: 10 s to connect, 30 s between pieces
   std::shared_ptr<Guarded<GameSlot>> game_slot = std::make_shared<Guarded<GameSlot>>();
+  Guarded<std::optional<CheckedUpdate>> checked_update;  // "manifest lock": replaced by every successful check_update
   Guarded<std::optional<LauncherUpdate>> pending_launcher_update;
   std::atomic<bool> update_in_progress{false};
 
