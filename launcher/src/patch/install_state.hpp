@@ -49,7 +49,9 @@ InstallState read_install_state(const std::filesystem::path& root);
 std::expected<void, IoError> write_install_state(const std::filesystem::path& root, const InstallState& state);
 
 // Reads the state, lets `change` edit it and writes it back, with no other
-// write of the file in between.
+// write of the file in between. apply_update writes its new state this way,
+// keeping the realm of the state read here, so that a realm chosen during
+// the update survives.
 std::expected<void, IoError> update_install_state(const std::filesystem::path& root,
                                                   const std::function<void(InstallState&)>& change);
 

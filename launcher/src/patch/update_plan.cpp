@@ -15,15 +15,18 @@
 namespace tidewell {
 namespace {
 
+// Known-file path text -> the first record of that path.
+using RecordIndex = std::unordered_map<std::string_view, const KnownFile*>;
+
+std::string key_of(const std::filesystem::path& resolved) { return text::to_lower(text::lossy_utf8(resolved.native())); }
+
 std::optional<std::string> path_key(const std::filesystem::path& root, std::string_view text) {
   const auto resolved = resolve_install_path(root, text);
   if (!resolved) return std::nullopt;
-  return text::to_lower(text::lossy_utf8(resolved->native()));
+  return key_of(*resolved);
 }
 
 // Judges one present, non-seed file; none when it is up to date.
-// Known-file path text -> the first record of that path.
-using RecordIndex = std::unordered_map<std::string_view, const KnownFile*>;
 
 std::optional<PlanReason> judge_present_file(const ManifestFile& file, const struct stat& metadata,
                                              const RecordIndex& index) {
@@ -88,7 +91,7 @@ std::vector<std::filesystem::path> list_removals(const Manifest& manifest, const
     struct stat metadata {};
     if (::lstat(resolved->c_str(), &metadata) != 0) continue;
     if (S_ISDIR(metadata.st_mode) || S_ISLNK(metadata.st_mode)) continue;
-    std::string key = text::to_lower(text::lossy_utf8(resolved->native()));
+    std::string key = key_of(*resolved);
     if (keep.contains(key) || !listed.insert(std::move(key)).second) continue;
     removals.push_back(std::move(*resolved));
   }
