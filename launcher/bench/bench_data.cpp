@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 
 const std::string fake_digest(64, 'a');
 
-std::string padded(std::size_t value, int width) {
+std::string padded(std::size_t value, std::size_t width) {
   std::string text = std::to_string(value);
-  return std::string(static_cast<std::size_t>(width) - std::min<std::size_t>(text.size(), static_cast<std::size_t>(width)), '0') + text;
+  return std::string(width - std::min(text.size(), width), '0') + text;
 }
 
 // "d012/f012345.bin"
@@ -111,7 +111,8 @@ InstallState install_state(std::size_t count) {
   InstallState state{1, {}, "bin/game.exe", RealmEndpoint{"eu1.example.net", 7777}};
   state.files.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    state.files.push_back({"data/" + tree_path(i), fake_digest, i * 997, 1'700'000'000'000'000'000 + static_cast<std::int64_t>(i)});
+    state.files.push_back(
+        {"data/" + tree_path(i), fake_digest, i * 997, 1'700'000'000'000'000'000 + static_cast<std::int64_t>(i)});
   return state;
 }
 

@@ -14,8 +14,10 @@ std::expected<UpdatePlan, CommandError> check_update(Launcher& launcher) {
 
   const auto response = launcher.download_client.get(address->text());
   if (!response) {
-    if (response.error().kind == http::Failure::Kind::body) return std::unexpected(CommandError::error(unreadable_response()));
-    return std::unexpected(CommandError::error(api_error_message(response.error())));
+    const http::Failure& failure = response.error();
+    // A 2xx answer whose body could not be read whole.
+    if (failure.kind == http::Failure::Kind::body) return std::unexpected(CommandError::error(unreadable_response()));
+    return std::unexpected(CommandError::error(api_error_message(failure)));
   }
   if (response->head.status < 200 || response->head.status > 299)
     return std::unexpected(CommandError::error(server_answered(response->head.status)));

@@ -18,7 +18,9 @@ namespace {
 // Known-file path text -> the first record of that path.
 using RecordIndex = std::unordered_map<std::string_view, const KnownFile*>;
 
-std::string key_of(const std::filesystem::path& resolved) { return text::to_lower(text::lossy_utf8(resolved.native())); }
+std::string key_of(const std::filesystem::path& resolved) {
+  return text::to_lower(text::lossy_utf8(resolved.native()));
+}
 
 std::optional<std::string> path_key(const std::filesystem::path& root, std::string_view text) {
   const auto resolved = resolve_install_path(root, text);
