@@ -54,9 +54,10 @@ void summarise(const Recorder& recorder) {
     const double ours_rate = gib / seconds(*ours) / 1e9;
     const double openssl_rate = gib / seconds(*openssl) / 1e9;
     const double share = 100 * ours_rate / openssl_rate;
-    std::printf("sha256_file, 1 GiB, progress on: %.2f GB/s; openssl dgst -sha256: %.2f GB/s; %.0f %% of it "
-                "(goal >= 95 %%: %s)\n",
-                ours_rate, openssl_rate, share, verdict(share >= 95));
+    std::printf(
+        "sha256_file, 1 GiB, progress on: %.2f GB/s; openssl dgst -sha256: %.2f GB/s; %.0f %% of it "
+        "(goal >= 95 %%: %s)\n",
+        ours_rate, openssl_rate, share, verdict(share >= 95));
   }
 
   std::optional<double> plan_100k;
@@ -65,18 +66,20 @@ void summarise(const Recorder& recorder) {
     const Run* find = recorder.find(std::string("find_stat_walk/") + count);
     if (!plan || !find) continue;
     const double ratio = seconds(*plan) / seconds(*find);
-    std::printf("plan_patch, %s recorded unchanged files: %.0f ms; find -printf '%%s %%T@': %.0f ms; %.2fx "
-                "(goal <= 1.5x: %s)\n",
-                count, 1e3 * seconds(*plan), 1e3 * seconds(*find), ratio, verdict(ratio <= 1.5));
-    if (std::string(count) == "100000") plan_100k = seconds(*plan);
+    std::printf(
+        "plan_patch, %s recorded unchanged files: %.0f ms; find -printf '%%s %%T@': %.0f ms; %.2fx "
+        "(goal <= 1.5x: %s)\n",
+        count, 1e3 * seconds(*plan), 1e3 * seconds(*find), ratio, verdict(ratio <= 1.5));
+    if (std::string(count) == "100000")
+      plan_100k = seconds(*plan);
     else if (plan_100k)
       std::printf("plan_patch growth from 100000 to 200000 files: %.2fx (linear: 2x)\n", seconds(*plan) / *plan_100k);
   }
 
-  for (const auto& [prefix, label] : std::vector<std::pair<std::string, std::string>>{
-           {"manifest_read/100000", "manifest read, 100000 files"},
-           {"state_write/100000", "install state write, 100000 records"},
-           {"state_read/100000", "install state read, 100000 records"}}) {
+  for (const auto& [prefix, label] :
+       std::vector<std::pair<std::string, std::string>>{{"manifest_read/100000", "manifest read, 100000 files"},
+                                                        {"state_write/100000", "install state write, 100000 records"},
+                                                        {"state_read/100000", "install state read, 100000 records"}}) {
     const Run* run = recorder.find(prefix);
     if (!run) continue;
     const double peak_ratio = counter(*run, "peak_x_file");

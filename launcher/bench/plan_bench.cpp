@@ -16,7 +16,12 @@ void plan_patch_ours(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plan_patch(tree.manifest, tree.state, tree.root));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(plan_patch_ours)->Name("plan_patch")->Arg(100000)->Arg(200000)->Iterations(5)->UseRealTime()
+BENCHMARK(plan_patch_ours)
+    ->Name("plan_patch")
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Iterations(5)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void find_stat_walk(benchmark::State& state) {
@@ -26,7 +31,12 @@ void find_stat_walk(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(run_command(command));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(find_stat_walk)->Name("find_stat_walk")->Arg(100000)->Arg(200000)->Iterations(5)->UseManualTime()
+BENCHMARK(find_stat_walk)
+    ->Name("find_stat_walk")
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Iterations(5)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,11 +33,16 @@ bool contains(const auto& names, std::string_view name) {
 
 std::string_view message(PathCheckError error) {
   switch (error) {
-    case PathCheckError::Empty: return "is empty";
-    case PathCheckError::NotRelative: return "is not a relative path";
-    case PathCheckError::ParentDir: return "contains a parent-directory component";
-    case PathCheckError::Outside: return "resolves outside the install directory";
-    case PathCheckError::Reserved: return "names a file the launcher keeps for itself";
+    case PathCheckError::Empty:
+      return "is empty";
+    case PathCheckError::NotRelative:
+      return "is not a relative path";
+    case PathCheckError::ParentDir:
+      return "contains a parent-directory component";
+    case PathCheckError::Outside:
+      return "resolves outside the install directory";
+    case PathCheckError::Reserved:
+      return "names a file the launcher keeps for itself";
   }
   return "is empty";
 }

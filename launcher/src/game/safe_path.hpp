@@ -26,8 +26,8 @@ using ExeNameSource = const std::optional<std::string>& (*)();
 
 // Joins `relative` (a manifest or install-state path, "\" and "/" both
 // separating names) below `root`, or refuses it.
-std::expected<std::filesystem::path, PathCheckError> resolve_install_path(
-    const std::filesystem::path& root, std::string_view relative,
-    ExeNameSource exe_name = &launcher_exe_name);
+std::expected<std::filesystem::path, PathCheckError> resolve_install_path(const std::filesystem::path& root,
+                                                                          std::string_view relative,
+                                                                          ExeNameSource exe_name = &launcher_exe_name);
 
 }  // namespace tidewell

@@ -1,12 +1,11 @@
 #include "install/sha256_file.hpp"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
-
-#include <openssl/evp.h>
 
 namespace tidewell {
 namespace {
@@ -69,8 +68,7 @@ std::expected<std::string, IoError> sha256_file(const std::filesystem::path& pat
 }
 
 std::expected<std::string, IoError> sha256_file_with_progress(const std::filesystem::path& path,
-                                                              ProgressReporter& reporter,
-                                                              const ManifestFile& planned) {
+                                                              ProgressReporter& reporter, const ManifestFile& planned) {
   return sha256_file(path, [&](std::uint64_t n) { reporter.add_verify_bytes(planned.path, planned.size, n); });
 }
 

@@ -27,7 +27,6 @@ std::expected<std::string, IoError> sha256_file(const std::filesystem::path& pat
 // Re-verification of an installed file: reports the bytes hashed under the
 // manifest path and size of `planned`.
 std::expected<std::string, IoError> sha256_file_with_progress(const std::filesystem::path& path,
-                                                              ProgressReporter& reporter,
-                                                              const ManifestFile& planned);
+                                                              ProgressReporter& reporter, const ManifestFile& planned);
 
 }  // namespace tidewell

@@ -56,13 +56,27 @@ void append_string(std::string& out, std::string_view value) {
   out += '"';
   for (const char c : value) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           out += "\\u00";
@@ -159,8 +173,10 @@ std::string install_state_to_json(const InstallState& state) {
   }
   out += ",\n";
   append_member(out, "  ", "client");
-  if (state.client) append_string(out, *state.client);
-  else out += "null";
+  if (state.client)
+    append_string(out, *state.client);
+  else
+    out += "null";
   out += ",\n";
   append_member(out, "  ", "realm");
   if (state.realm) {

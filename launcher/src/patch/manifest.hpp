@@ -16,7 +16,7 @@ struct ManifestFile {
   std::string path;    // install-relative, as written ("\" and "/" both separate)
   std::string sha256;  // hexadecimal, as written; compared ignoring ASCII case
   std::uint64_t size = 0;
-  std::string url;  // absolute, or relative to the manifest's own address
+  std::string url;                     // absolute, or relative to the manifest's own address
   std::vector<std::string> platforms;  // empty: every platform
   bool exec = false;
   bool seed = false;  // a present file is never planned

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/events.hpp"
 
@@ -50,8 +49,7 @@ class ProgressReporter {
   void start_file(std::string_view path, std::uint64_t size, ProgressPhase phase);
   // A piece of a download was written: `written` bytes of the file so far,
   // `credited` of this piece counting toward the total (throttled).
-  void add_download_bytes(std::string_view path, std::uint64_t written, std::uint64_t credited,
-                          ProgressPhase phase);
+  void add_download_bytes(std::string_view path, std::uint64_t written, std::uint64_t credited, ProgressPhase phase);
   // A re-verification failed; the file will be downloaded (no event).
   void set_downloading();
   // `n` more bytes of a file being re-verified were hashed (throttled).

@@ -28,7 +28,7 @@ std::string read(const fs::path& path) {
 struct InstallCase {
   std::string name;
   std::string expected_digest;
-  std::string target;           // relative to the install root
+  std::string target;                   // relative to the install root
   std::optional<std::string> existing;  // content already at the target
   bool installs;
 };

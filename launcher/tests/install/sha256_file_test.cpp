@@ -86,8 +86,9 @@ TEST_F(Hashing, ReverificationReportsUnderTheManifestPathAndSize) {
   now += std::chrono::seconds(1);
   ASSERT_TRUE(sha256_file_with_progress(put(pattern(70000)), reporter, planned).has_value());
   ASSERT_EQ(events.payloads.size(), 1u);  // the second read fell inside the throttle window
-  EXPECT_EQ(events.payloads[0],
-            R"({"file":"data\\f.bin","fileDone":65536,"fileTotal":999,"totalDone":65536,"totalBytes":1000000,"phase":"verifying"})");
+  EXPECT_EQ(
+      events.payloads[0],
+      R"({"file":"data\\f.bin","fileDone":65536,"fileTotal":999,"totalDone":65536,"totalBytes":1000000,"phase":"verifying"})");
 
   now += std::chrono::seconds(1);
   ASSERT_TRUE(sha256_file_with_progress(put(""), reporter, {"empty", "x", 0, "u", {}, false, false}).has_value());

@@ -94,14 +94,17 @@ TEST_F(CheckUpdate, Rejections) {
       {"not JSON", test::Answer::ok("<html>"), CommandError::error(undecodable)},
       {"no version", test::Answer::ok(R"({"files": []})"), CommandError::error(undecodable)},
       {"text after the value", test::Answer::ok(manifest_body("") + "x"), CommandError::error(undecodable)},
-      {"cut short", [] {
+      {"cut short",
+       [] {
          auto answer = test::Answer::ok(manifest_body(""));
          answer.drop_after = 10;
          return answer;
-       }(), CommandError::error(undecodable)},
-      {"no executable for the platform", test::Answer::ok(manifest_body(
-           R"({"path": "a", "sha256": "aa", "size": 1, "url": "u", "platforms": ["windows-x86_64"]})",
-           R"({"Windows-x86_64": "game.exe", "linux": "game"})")),
+       }(),
+       CommandError::error(undecodable)},
+      {"no executable for the platform",
+       test::Answer::ok(
+           manifest_body(R"({"path": "a", "sha256": "aa", "size": 1, "url": "u", "platforms": ["windows-x86_64"]})",
+                         R"({"Windows-x86_64": "game.exe", "linux": "game"})")),
        CommandError{"not_published", "the game is not published for windows-x86_64 yet", std::nullopt}},
   };
   for (const auto& c : cases) {
@@ -143,9 +146,8 @@ TEST_F(CheckUpdate, AnUnreachableSite) {
 
 TEST_F(CheckUpdate, StoresTheRequestedAddressAfterARedirect) {
   site.on(manifest_path, test::Answer::redirect(302, site.url("/cdn/manifest.json")));
-  site.on("/cdn/manifest.json", test::Answer::ok(manifest_body(
-                                    std::string(R"({"path": "a.bin", "sha256": ")") + payload_digest +
-                                    R"(", "size": 7, "url": "a.bin"})")));
+  site.on("/cdn/manifest.json", test::Answer::ok(manifest_body(std::string(R"({"path": "a.bin", "sha256": ")") +
+                                                               payload_digest + R"(", "size": 7, "url": "a.bin"})")));
   std::ofstream(install.path() / "a.bin") << "payload";
 
   EXPECT_EQ(check_update(*launcher), (UpdatePlan{17, 1, 7}));  // present, right size, unrecorded

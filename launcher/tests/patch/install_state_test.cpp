@@ -1,16 +1,15 @@
 #include "patch/install_state.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "game/safe_path.hpp"
 #include "support/temp_dir.hpp"
@@ -109,12 +108,24 @@ TEST(InstallStateFormat, AcceptsOtherLayoutsAndTheArrayForm) {
 
 TEST(InstallStateFormat, AnUnusableRealmIsDroppedAlone) {
   const std::vector<std::string> realms = {
-      R"({"host":"","port":80})",     R"({"host":"h","port":0})",        R"({"host":"h","port":70000})",
-      R"({"host":"h","port":-1})",    R"({"host":"h","port":80.0})",     R"({"host":"h","port":"80"})",
-      R"({"host":1,"port":80})",      R"({"port":80})",                  R"({"host":"h"})",
-      R"("h:80")",                    R"(80)",                           R"(true)",
-      R"(["h"])",                     R"(["h",80,1])",                   R"([80,"h"])",
-      R"({"host":"-h","port":80})",   R"({"host":"h_x","port":80})",     R"(null)",
+      R"({"host":"","port":80})",
+      R"({"host":"h","port":0})",
+      R"({"host":"h","port":70000})",
+      R"({"host":"h","port":-1})",
+      R"({"host":"h","port":80.0})",
+      R"({"host":"h","port":"80"})",
+      R"({"host":1,"port":80})",
+      R"({"port":80})",
+      R"({"host":"h"})",
+      R"("h:80")",
+      R"(80)",
+      R"(true)",
+      R"(["h"])",
+      R"(["h",80,1])",
+      R"([80,"h"])",
+      R"({"host":"-h","port":80})",
+      R"({"host":"h_x","port":80})",
+      R"(null)",
   };
   for (const auto& realm : realms) {
     const std::string text = R"({"version":5,"files":[["p","s",1,2]],"client":"c","realm":)" + realm + "}";
@@ -177,8 +188,7 @@ TEST_F(InstallStateFile, ChoosingARealmKeepsTheRestAndDropsUnknownKeys) {
   fs::create_directories(root);
   write_text(file, R"({"version":4,"files":[["a","AB",1,2]],"client":"g.exe","realm":null,"extra":1})");
   ASSERT_TRUE(update_install_state(root, RealmEndpoint{"r.example", 1}).has_value());
-  EXPECT_EQ(read_text(file),
-            install_state_to_json({4, {{"a", "AB", 1, 2}}, "g.exe", RealmEndpoint{"r.example", 1}}));
+  EXPECT_EQ(read_text(file), install_state_to_json({4, {{"a", "AB", 1, 2}}, "g.exe", RealmEndpoint{"r.example", 1}}));
 
   write_text(file, "{broken");
   ASSERT_TRUE(update_install_state(root, RealmEndpoint{"r.example", 2}).has_value());

@@ -27,9 +27,11 @@ TEST(Manifest, ReadsTheUsualForm) {
             (json::LastWinsMap<std::string>{{"linux", "bin/game"}, {"windows-x86_64", "bin/Game.exe"}}));
   EXPECT_EQ(manifest->remove, (std::vector<std::string>{"old.dll", "Data\\old.pak"}));
   ASSERT_EQ(manifest->files.size(), 3u);
-  EXPECT_EQ(manifest->files[0], (ManifestFile{"bin/Game.exe", "ABCDEF", 18446744073709551615u, "files/game.exe",
-                                              {"windows-x86_64"}, true, false}));
-  EXPECT_EQ(manifest->files[1], (ManifestFile{"config.ini", "00ff", 3, "https://cdn.example/config.ini", {}, false, false}));
+  EXPECT_EQ(manifest->files[0],
+            (ManifestFile{
+                "bin/Game.exe", "ABCDEF", 18446744073709551615u, "files/game.exe", {"windows-x86_64"}, true, false}));
+  EXPECT_EQ(manifest->files[1],
+            (ManifestFile{"config.ini", "00ff", 3, "https://cdn.example/config.ini", {}, false, false}));
   EXPECT_EQ(manifest->files[2], (ManifestFile{"data.pak", "11", 0, "d", {}, false, true}));
 }
 

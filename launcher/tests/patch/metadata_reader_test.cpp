@@ -24,9 +24,18 @@ TEST(MetadataReader, AgreesWithStatAcrossFolderChanges) {
   fs::create_symlink(root / "top", root / "a" / "to-top");
 
   const std::vector<fs::path> paths = {
-      root / "a" / "one", root / "a" / "missing", root / "a" / "b" / "two", root / "a" / "one",
-      root / "nowhere" / "x", root / "nowhere" / "y", root / "top" / "x", root / "link" / "one",
-      root / "a" / "to-top", root / "top", "/", root / "a" / "b",
+      root / "a" / "one",
+      root / "a" / "missing",
+      root / "a" / "b" / "two",
+      root / "a" / "one",
+      root / "nowhere" / "x",
+      root / "nowhere" / "y",
+      root / "top" / "x",
+      root / "link" / "one",
+      root / "a" / "to-top",
+      root / "top",
+      "/",
+      root / "a" / "b",
   };
   MetadataReader reader;
   for (const auto& path : paths) {

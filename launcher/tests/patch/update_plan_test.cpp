@@ -65,40 +65,38 @@ TEST_F(InstallFolder, PlansEveryReason) {
   record("link.bin", "abcdef");
   fs::create_symlink(root / "nowhere", root / "dangling.bin");
 
-  const Manifest manifest{1, {}, {}, {
-      file("missing.bin", 5),
-      file("../outside.bin", 5),
-      file(".launcher-state.json", 5),
-      file("wrong-size.bin", 5),
-      file("unrecorded.bin", 5),
-      file("touched.bin", 5),
-      file("record-size.bin", 5),
-      file("digest.bin", 5),
-      file("case.bin", 5, "abcDEF"),
-      file("data/a.bin", 5),
-      file("twice.bin", 5),
-      file("seed.ini", 5, "aa", true),
-      file("absent-seed.ini", 5, "aa", true),
-      file("folder", 5),
-      file("link.bin", 5, "ABCDEF"),
-      file("dangling.bin", 5),
-  }};
+  const Manifest manifest{1,
+                          {},
+                          {},
+                          {
+                              file("missing.bin", 5),
+                              file("../outside.bin", 5),
+                              file(".launcher-state.json", 5),
+                              file("wrong-size.bin", 5),
+                              file("unrecorded.bin", 5),
+                              file("touched.bin", 5),
+                              file("record-size.bin", 5),
+                              file("digest.bin", 5),
+                              file("case.bin", 5, "abcDEF"),
+                              file("data/a.bin", 5),
+                              file("twice.bin", 5),
+                              file("seed.ini", 5, "aa", true),
+                              file("absent-seed.ini", 5, "aa", true),
+                              file("folder", 5),
+                              file("link.bin", 5, "ABCDEF"),
+                              file("dangling.bin", 5),
+                          }};
   std::vector<std::pair<std::string, PlanReason>> planned;
-  for (const auto& entry : plan_patch(manifest, state, root)) planned.emplace_back(entry.manifest_file.path, entry.reason);
+  for (const auto& entry : plan_patch(manifest, state, root))
+    planned.emplace_back(entry.manifest_file.path, entry.reason);
 
   const std::vector<std::pair<std::string, PlanReason>> expected = {
-      {"missing.bin", PlanReason::Missing},
-      {"../outside.bin", PlanReason::Missing},
-      {".launcher-state.json", PlanReason::Missing},
-      {"wrong-size.bin", PlanReason::SizeDiffers},
-      {"unrecorded.bin", PlanReason::Unverified},
-      {"touched.bin", PlanReason::Unverified},
-      {"record-size.bin", PlanReason::Unverified},
-      {"digest.bin", PlanReason::DigestDiffers},
-      {"data/a.bin", PlanReason::Unverified},
-      {"twice.bin", PlanReason::DigestDiffers},
-      {"absent-seed.ini", PlanReason::Missing},
-      {"folder", PlanReason::SizeDiffers},
+      {"missing.bin", PlanReason::Missing},          {"../outside.bin", PlanReason::Missing},
+      {".launcher-state.json", PlanReason::Missing}, {"wrong-size.bin", PlanReason::SizeDiffers},
+      {"unrecorded.bin", PlanReason::Unverified},    {"touched.bin", PlanReason::Unverified},
+      {"record-size.bin", PlanReason::Unverified},   {"digest.bin", PlanReason::DigestDiffers},
+      {"data/a.bin", PlanReason::Unverified},        {"twice.bin", PlanReason::DigestDiffers},
+      {"absent-seed.ini", PlanReason::Missing},      {"folder", PlanReason::SizeDiffers},
       {"dangling.bin", PlanReason::Missing},
   };
   EXPECT_EQ(planned, expected);
@@ -118,11 +116,29 @@ TEST_F(InstallFolder, ListsOnlyUnclaimedRegularFilesOnce) {
   fs::create_symlink(root / "old.txt", root / "link");
   fs::create_directory_symlink(root / "dir", root / "dirlink");
 
-  Manifest manifest{1, {{"linux", "bin/linux-game"}, {"windows-x86_64", "game.exe"}}, {
-      "gone.txt", "dir", "link", "dirlink", "../old.txt", ".patch-tmp/x", "keep.bin", "sub\\Keep2.bin",
-      "bin/linux-game", "old.txt", "other-platform.bin", "A.txt", "a.TXT", "d\\x.txt", "d/x.txt", "./old.txt",
-      "ΟΔΟΣ", "Straße.dat",
-  }, {file("keep.bin", 1), file("sub/KEEP2.bin", 1), file("οδος", 1)}};
+  Manifest manifest{1,
+                    {{"linux", "bin/linux-game"}, {"windows-x86_64", "game.exe"}},
+                    {
+                        "gone.txt",
+                        "dir",
+                        "link",
+                        "dirlink",
+                        "../old.txt",
+                        ".patch-tmp/x",
+                        "keep.bin",
+                        "sub\\Keep2.bin",
+                        "bin/linux-game",
+                        "old.txt",
+                        "other-platform.bin",
+                        "A.txt",
+                        "a.TXT",
+                        "d\\x.txt",
+                        "d/x.txt",
+                        "./old.txt",
+                        "ΟΔΟΣ",
+                        "Straße.dat",
+                    },
+                    {file("keep.bin", 1), file("sub/KEEP2.bin", 1), file("οδος", 1)}};
 
   const auto removals = list_removals(manifest, root);
   const std::vector<fs::path> expected = {
