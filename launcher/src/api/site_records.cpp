@@ -6,56 +6,39 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 template <class T>
-Json or_null(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
+Json value_to_json(const T& value) {
+  return Json(value);
 }
 
 template <class T>
-Json list_to_json(const std::vector<T>& records, Json (*write)(const T&)) {
+Json value_to_json(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+// Every field of the record, in declaration order.
+template <class T>
+Json record_to_json(const T& record) {
+  Json object = Json::object();
+  std::apply([&](const auto&... field) { ((object[std::string(field.key)] = value_to_json(record.*(field.member))), ...); },
+             json::Record<T>::fields);
+  return object;
+}
+
+template <class T>
+Json list_to_json(const std::vector<T>& records) {
   Json array = Json::array();
-  for (const auto& record : records) array.push_back(write(record));
+  for (const auto& record : records) array.push_back(record_to_json(record));
   return array;
 }
 
 }  // namespace
 
-Json realm_to_json(const Realm& realm) {
-  Json object = Json::object();
-  object["id"] = realm.id;
-  object["name"] = realm.name;
-  object["tagline"] = or_null(realm.tagline);
-  object["host"] = realm.host;
-  object["port"] = realm.port;
-  object["status"] = or_null(realm.status);
-  object["onlineCount"] = or_null(realm.onlineCount);
-  return object;
-}
+Json realm_to_json(const Realm& realm) { return record_to_json(realm); }
+Json news_item_to_json(const NewsItem& item) { return record_to_json(item); }
+Json patch_note_to_json(const PatchNote& note) { return record_to_json(note); }
 
-Json news_item_to_json(const NewsItem& item) {
-  Json object = Json::object();
-  object["id"] = item.id;
-  object["slug"] = item.slug;
-  object["title"] = item.title;
-  object["excerpt"] = or_null(item.excerpt);
-  object["category"] = or_null(item.category);
-  object["coverImage"] = or_null(item.coverImage);
-  object["publishedAt"] = or_null(item.publishedAt);
-  return object;
-}
-
-Json patch_note_to_json(const PatchNote& note) {
-  Json object = Json::object();
-  object["version"] = note.version;
-  object["title"] = note.title;
-  object["headline"] = or_null(note.headline);
-  object["body"] = note.body;
-  object["releasedAt"] = or_null(note.releasedAt);
-  object["url"] = or_null(note.url);
-  return object;
-}
-
-Json to_json(const std::vector<Realm>& realms) { return list_to_json(realms, &realm_to_json); }
-Json to_json(const std::vector<NewsItem>& items) { return list_to_json(items, &news_item_to_json); }
-Json to_json(const std::vector<PatchNote>& notes) { return list_to_json(notes, &patch_note_to_json); }
+Json to_json(const std::vector<Realm>& realms) { return list_to_json(realms); }
+Json to_json(const std::vector<NewsItem>& items) { return list_to_json(items); }
+Json to_json(const std::vector<PatchNote>& notes) { return list_to_json(notes); }
 
 }  // namespace tidewell
