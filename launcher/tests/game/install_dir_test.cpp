@@ -13,17 +13,17 @@ namespace fs = std::filesystem;
 using State = env::Variable::State;
 
 TEST(InstallDir, FirstRuleThatYieldsAFolderWins) {
-  testing::TempDir launcher_with_marker;
+  test::TempDir launcher_with_marker;
   std::ofstream(launcher_with_marker.path() / "Marrowfell.dat") << "x";
-  testing::TempDir launcher_with_folder_marker;
+  test::TempDir launcher_with_folder_marker;
   fs::create_directory(launcher_with_folder_marker.path() / "qvclient.exe");
-  testing::TempDir launcher_with_link_marker;
+  test::TempDir launcher_with_link_marker;
   fs::create_symlink(launcher_with_marker.path() / "Marrowfell.dat", launcher_with_link_marker.path() / "Runeharbor.dat");
-  testing::TempDir launcher_with_dangling_link;
+  test::TempDir launcher_with_dangling_link;
   fs::create_symlink("/nonexistent/target", launcher_with_dangling_link.path() / "qvclient.exe");
 
   const fs::path app_data = "/home/player/.local/share";
-  const auto exe_in = [](const testing::TempDir& dir) { return dir.path() / "tidewell-launcher"; };
+  const auto exe_in = [](const test::TempDir& dir) { return dir.path() / "tidewell-launcher"; };
 
   struct Case {
     const char* name;
@@ -51,7 +51,7 @@ TEST(InstallDir, FirstRuleThatYieldsAFolderWins) {
 }
 
 TEST(InstallDir, ChoosingCreatesNothing) {
-  testing::TempDir data;
+  test::TempDir data;
   EXPECT_EQ(choose_install_dir({{}, std::nullopt, data.path()}), data.path() / "Runeharbor Online");
   EXPECT_FALSE(fs::exists(data.path() / "Runeharbor Online"));
 }

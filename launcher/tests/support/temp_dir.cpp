@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tidewell::testing {
+namespace tidewell::test {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tidewell-test-XXXXXX").string();
@@ -18,4 +18,4 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace tidewell::testing
+}  // namespace tidewell::test

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace tidewell::testing {
+namespace tidewell::test {
 
 class TempDir {
  public:
@@ -19,4 +19,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace tidewell::testing
+}  // namespace tidewell::test
