@@ -32,7 +32,7 @@ class SettingsCommands : public ::testing::Test {
     return buffer.str();
   }
 
-  testing::TempDir temp_;
+  test::TempDir temp_;
 };
 
 TEST_F(SettingsCommands, MissingFileOrFolderReadsDefaults) {
