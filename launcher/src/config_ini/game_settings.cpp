@@ -1,7 +1,6 @@
 #include "config_ini/game_settings.hpp"
 
-#include <charconv>
-
+#include "config_ini/ini_number.hpp"
 #include "platform/text.hpp"
 
 namespace tidewell {
@@ -28,13 +27,7 @@ nlohmann::ordered_json game_settings_to_json(const GameSettings& settings) {
 std::optional<std::uint32_t> ini_system_number(std::string_view text, std::string_view key) {
   const auto value = system_value(text, key);
   if (!value) return std::nullopt;
-  auto digits = text::trim(*value);
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
-  std::uint32_t number = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return number;
+  return config_ini::read_unsigned<std::uint32_t>(*value);
 }
 
 std::optional<bool> ini_system_bool(std::string_view text, std::string_view key) {
