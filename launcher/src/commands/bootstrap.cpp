@@ -2,6 +2,7 @@
 
 #include "config_ini/config_file.hpp"
 #include "config_ini/server_section.hpp"
+#include "patch/install_state.hpp"
 #include "platform/text.hpp"
 
 namespace tidewell {
@@ -25,7 +26,11 @@ nlohmann::ordered_json bootstrap_info_to_json(const BootstrapInfo& info) {
 
 BootstrapInfo bootstrap(const std::filesystem::path& install_root, const SiteConfig& site) {
   BootstrapInfo info{text::lossy_utf8(install_root.native()), site.base_url.origin(), std::nullopt};
-  info.server = config_ini_server(install_root);
+  if (auto remembered = read_install_state(install_root).realm) {
+    info.server = std::move(remembered);
+  } else {
+    info.server = config_ini_server(install_root);
+  }
   return info;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "patch/install_state.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tidewell {
@@ -49,6 +50,21 @@ TEST_F(Bootstrap, ServerFromConfigIni) {
     put_config(c.text);
     EXPECT_EQ(bootstrap(temp_.path(), site("https://a.example")).server, c.expected) << c.text;
   }
+}
+
+TEST_F(Bootstrap, RememberedRealmWinsOverConfigIni) {
+  put_config("[SERVER]\nIP=other.example\nPORT=7001\n");
+  ASSERT_TRUE(update_install_state(temp_.path(), RealmEndpoint{"chosen.example", 7000}).has_value());
+  EXPECT_EQ(bootstrap(temp_.path(), site("https://a.example")).server, (RealmEndpoint{"chosen.example", 7000}));
+}
+
+TEST_F(Bootstrap, UnreadableInstallStateFallsBackToConfigIni) {
+  put_config("[SERVER]\nIP=other.example\nPORT=7001\n");
+  {
+    std::ofstream out(temp_.path() / ".launcher-state.json");
+    out << "{not json";
+  }
+  EXPECT_EQ(bootstrap(temp_.path(), site("https://a.example")).server, (RealmEndpoint{"other.example", 7001}));
 }
 
 TEST(BootstrapInfoJson, KeysInOrderServerOrNull) {
