@@ -179,5 +179,15 @@ TEST_F(SelectRealm, ConcurrentSettingsSaveKeepsBothChanges) {
   EXPECT_NE(text.find("PORT=" + std::to_string(rounds) + "\n"), std::string::npos) << text;
 }
 
+TEST_F(SelectRealm, StateWriteFailureIsWorded) {
+  list(realms_json);
+  const auto blocked = temp_.path() / "blocked";
+  {
+    std::ofstream out(blocked);  // a file where the install folder should be
+  }
+  EXPECT_EQ(select_realm(client_, site_config_, blocked, 1),
+            std::unexpected<std::string>("could not remember the realm: Not a directory (os error 20)"));
+}
+
 }  // namespace
 }  // namespace tidewell
