@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "support/fake_site.hpp"
+
 namespace tidewell {
 namespace {
 
@@ -37,6 +39,27 @@ TEST(Launcher, CreationFailsWithTheStartUpMessage) {
     EXPECT_FALSE(created.update_in_progress);
     EXPECT_FALSE(created.game_slot->value.process.has_value());
     EXPECT_FALSE(created.pending_launcher_update.value.has_value());
+  }
+}
+
+TEST(Launcher, EveryRedirectHopPassesTheSiteCheck) {
+  test::FakeSite site;
+  const std::string elsewhere = "http://127.0.0.2:" + std::to_string(site.port()) + "/api/realms";
+  site.on("/api/realms", test::Answer::redirect(302, elsewhere));
+  site.on("/api/news", test::Answer::redirect(307, site.url("/api/news/moved")));
+  site.on("/api/news/moved", test::Answer::ok("[]"));
+  ::setenv("TIDEWELL_LAUNCHER_DEV", "", 1);
+  ::setenv("TIDEWELL_LAUNCHER_SITE", site.url("/").c_str(), 1);
+  const auto launcher = Launcher::create();
+  ASSERT_TRUE(launcher.has_value()) << launcher.error();
+
+  for (const http::Client* client : {&(*launcher)->api_client, &(*launcher)->download_client}) {
+    const auto refused = client->get(site.url("/api/realms"));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().text(), "error following redirect for url (" + site.url("/api/realms") + ")");
+    const auto followed = client->get(site.url("/api/news"));
+    ASSERT_TRUE(followed.has_value());
+    EXPECT_EQ(followed->body, "[]");
   }
 }
 
