@@ -97,8 +97,14 @@ std::expected<void, IoError> replace_config_file(const std::filesystem::path& fi
   const auto target = write_target(file);
   const auto temporary = temporary_beside(target);
 
+  // The file must be writable as it stands: replacing it must not get round
+  // a file the player made read-only.
   std::optional<mode_t> kept_mode;
-  if (struct stat existing; ::stat(target.c_str(), &existing) == 0) kept_mode = existing.st_mode & 07777;
+  if (struct stat existing; ::stat(target.c_str(), &existing) == 0) {
+    kept_mode = existing.st_mode & 07777;
+    Descriptor check(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (check.get() < 0) return std::unexpected(IoError::last());
+  }
 
   Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) return std::unexpected(IoError::last());

@@ -32,7 +32,8 @@ std::expected<std::string, ReadFailure> read_config_file(const std::filesystem::
 [[nodiscard]] std::unique_lock<std::mutex> lock_config_file();
 
 // Replaces the file with exactly `text`. A link is followed and its target
-// replaced; an existing file keeps its permission bits. The folder must exist.
+// replaced; an existing file must be writable and keeps its permission
+// bits. The folder must exist.
 std::expected<void, IoError> replace_config_file(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace tidewell::config_ini
