@@ -1,5 +1,6 @@
 #include "platform/http_client.hpp"
 
+#include "platform/http_connection_pool.hpp"
 #include "platform/http_proxy.hpp"
 #include "platform/http_roots.hpp"
 #include "platform/http_transfer.hpp"
@@ -10,11 +11,15 @@ struct Client::State {
   ClientSettings settings;
   RootStore roots;
   ProxySettings proxies;
+  mutable ConnectionPool connections;
 };
 
 namespace {
 
 bool is_http_scheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+
+// The longest redirect body that is read (and dropped) to keep its connection.
+constexpr std::uint64_t max_dropped_body = 64 * 1024;
 
 bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -81,11 +86,14 @@ std::expected<StreamResult, Failure> Client::run(std::string_view url_text, cons
 
   std::optional<Clock::time_point> deadline;
   if (settings.timeouts.total.count() > 0) deadline = Clock::now() + settings.timeouts.total;
+  const ConnectionPool::Lease multi = state_->connections.borrow();
 
   for (int hops = 0;; ++hops) {
     Head head;
     std::optional<url::Url> next;
+    const OnData hop_data = [&](std::string_view piece) { return next ? true : on_data(piece); };
     HopRequest hop;
+    hop.multi = multi.get();
     hop.url = current.text();
     hop.extra = &extra;
     hop.user_agent = settings.user_agent;
@@ -96,33 +104,36 @@ std::expected<StreamResult, Failure> Client::run(std::string_view url_text, cons
     hop.read = settings.timeouts.read;
     hop.deadline = deadline;
     hop.cancel = cancel;
-    hop.on_data = &on_data;
+    hop.on_data = &hop_data;
     hop.on_head = [&](const HopHead& hop_head) {
       head = Head{hop_head.status, hop_head.content_length, current.text()};
       // A Location that does not resolve leaves the answer as it is.
       if (is_redirect(hop_head.status) && hop_head.location) next = url::resolve(current, *hop_head.location);
-      return next ? false : on_head(head);
+      if (!next) return on_head(head);
+      // A short redirect body is read and dropped, so that its connection can
+      // serve the next hop; any other is left unread.
+      return hop_head.content_length && *hop_head.content_length <= max_dropped_body;
     };
 
     const HopOutcome outcome = perform_hop(hop);
-    switch (outcome.end) {
-      case HopOutcome::End::stopped_at_head:
-        if (next) break;
-        return StreamResult{std::move(head), false};
-      case HopOutcome::End::complete:
-        return StreamResult{std::move(head), false};
-      case HopOutcome::End::stopped_in_body:
-        return StreamResult{std::move(head), true};
-      case HopOutcome::End::cancelled: {
-        Failure cancelled = failure(outcome.head_seen ? body_failure : Failure::Kind::send, current);
-        cancelled.cancelled = true;
-        return std::unexpected(std::move(cancelled));
+    if (outcome.end == HopOutcome::End::cancelled) {
+      Failure cancelled = failure(outcome.head_seen ? body_failure : Failure::Kind::send, current);
+      cancelled.cancelled = true;
+      return std::unexpected(std::move(cancelled));
+    }
+    if (!next) {
+      switch (outcome.end) {
+        case HopOutcome::End::failed:
+          return std::unexpected(
+              failure(outcome.head_seen ? body_failure : Failure::Kind::send, current, outcome.cause));
+        case HopOutcome::End::stopped_in_body:
+          return StreamResult{std::move(head), true};
+        default:
+          return StreamResult{std::move(head), false};
       }
-      case HopOutcome::End::failed:
-        return std::unexpected(
-            failure(outcome.head_seen ? body_failure : Failure::Kind::send, current, outcome.cause));
     }
 
+    // A redirect, also when its dropped body broke off: its head said where to go.
     const bool allowed = is_http_scheme(next->scheme()) &&
                          (settings.accept_redirect ? settings.accept_redirect(*next)
                                                    : !(current.scheme() == "https" && next->scheme() == "http"));

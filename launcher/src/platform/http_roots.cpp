@@ -4,6 +4,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <mutex>
+#include <string>
+
 namespace tidewell::http {
 namespace {
 
@@ -12,9 +15,7 @@ CURLcode install_roots(CURL*, void* ssl_context, void* roots) {
   return CURLE_OK;
 }
 
-}  // namespace
-
-std::optional<RootStore> load_roots(std::string_view pem) {
+std::optional<RootStore> parse_roots(std::string_view pem) {
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   if (bio == nullptr) return std::nullopt;
   STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
@@ -31,6 +32,26 @@ std::optional<RootStore> load_roots(std::string_view pem) {
   }
   sk_X509_INFO_pop_free(infos, X509_INFO_free);
   if (!store || certificates == 0) return std::nullopt;
+  return store;
+}
+
+}  // namespace
+
+std::optional<RootStore> load_roots(std::string_view pem) {
+  // Parsing a full bundle takes tens of milliseconds, so clients built from
+  // the same roots share one store.
+  static std::mutex mutex;
+  static std::string last_pem;
+  static std::weak_ptr<X509_STORE> last_store;
+  std::lock_guard lock(mutex);
+  if (pem == last_pem) {
+    if (RootStore store = last_store.lock()) return store;
+  }
+  auto store = parse_roots(pem);
+  if (store) {
+    last_pem = pem;
+    last_store = *store;
+  }
   return store;
 }
 

@@ -16,6 +16,7 @@ namespace tidewell::http {
 using RootStore = std::shared_ptr<X509_STORE>;
 
 // nullopt when the text holds no certificate or one that does not parse.
+// Loading the same text again while its store is in use gives that store.
 std::optional<RootStore> load_roots(std::string_view pem);
 
 // Makes the transfer trust exactly the roots in the store, which must

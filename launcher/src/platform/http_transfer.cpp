@@ -17,9 +17,6 @@ constexpr milliseconds cancel_check{20};
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
-struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
 struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -82,7 +79,6 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
 std::size_t on_body_piece(char* data, std::size_t size, std::size_t count, void* user) {
   auto& progress = *static_cast<Progress*>(user);
   const std::size_t length = size * count;
-  progress.last_received = Clock::now();
   const OnData* on_data = progress.request->on_data;
   try {
     if (on_data != nullptr && !(*on_data)(std::string_view(data, length))) {
@@ -93,6 +89,7 @@ std::size_t on_body_piece(char* data, std::size_t size, std::size_t count, void*
     progress.error = std::current_exception();
     return 0;
   }
+  progress.last_received = Clock::now();  // time spent by the caller is not the server's
   return length;
 }
 
@@ -152,21 +149,21 @@ HopOutcome perform_hop(const HopRequest& request) {
   Progress progress;
   progress.request = &request;
   const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  if (!easy || !multi) return outcome(progress, HopOutcome::End::failed);
+  CURLM* const multi = request.multi;
+  if (!easy || multi == nullptr) return outcome(progress, HopOutcome::End::failed);
   progress.easy = easy.get();
 
   const auto headers = header_list(request.extra);
   configure(easy.get(), request, progress, headers.get());
 
   progress.last_received = Clock::now();
-  curl_multi_add_handle(multi.get(), easy.get());
+  curl_multi_add_handle(multi, easy.get());
   std::optional<HopOutcome> result;
   while (!result) {
     int running = 0;
-    curl_multi_perform(multi.get(), &running);
+    curl_multi_perform(multi, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       const CURLcode code = message->data.result;
       if (progress.stopped_at_head) {
@@ -203,10 +200,10 @@ HopOutcome perform_hop(const HopRequest& request) {
     }
     if (request.deadline) wait = std::min(wait, std::chrono::ceil<milliseconds>(*request.deadline - now));
     if (request.cancel != nullptr) wait = std::min(wait, cancel_check);
-    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max<milliseconds::rep>(wait.count(), 1)),
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<milliseconds::rep>(wait.count(), 1)),
                     nullptr);
   }
-  curl_multi_remove_handle(multi.get(), easy.get());
+  curl_multi_remove_handle(multi, easy.get());
   if (progress.error) std::rethrow_exception(progress.error);
   return *result;
 }

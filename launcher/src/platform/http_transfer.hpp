@@ -24,6 +24,7 @@ struct HopHead {
 };
 
 struct HopRequest {
+  CURLM* multi = nullptr;  // runs the transfer; keeps its connection for later requests
   std::string url;
   const Headers* extra = nullptr;
   std::string_view user_agent;

@@ -135,31 +135,34 @@ std::optional<Url> finish(CURLU* handle) {
   std::string host = text::ascii_lower(get_part(handle, CURLUPART_HOST).value_or(""));
   if (!host.empty() && curl_url_set(handle, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK) return std::nullopt;
   auto text = get_part(handle, CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
-  const auto path = get_part(handle, CURLUPART_PATH);
-  const auto query = get_part(handle, CURLUPART_QUERY);
-  const auto fragment = get_part(handle, CURLUPART_FRAGMENT);
-  if (!text || !path) return std::nullopt;
+  if (!text) return std::nullopt;
 
-  // curl writes path, query and fragment last and as given. They are
-  // re-encoded here rather than set back, since setting a part would make
-  // curl lower-case the existing escapes.
-  std::string raw_tail = *path;
-  if (query) raw_tail += "?" + *query;
-  if (fragment) raw_tail += "#" + *fragment;
-  if (!text->ends_with(raw_tail)) return std::nullopt;
-  std::string encoded_path = encode(*path, Component::path, special);
-  std::optional<std::string> encoded_query;
-  if (query) encoded_query = encode(*query, Component::query, special);
-  std::string tail = encoded_path;
-  if (encoded_query) tail += "?" + *encoded_query;
-  if (fragment) tail += "#" + encode(*fragment, Component::fragment, special);
-  text->replace(text->size() - raw_tail.size(), raw_tail.size(), tail);
+  // curl writes path, query and fragment after the authority as given; they
+  // are split off and re-encoded here (setting them back would make curl
+  // lower-case existing escapes, and it drops an empty query).
+  const std::size_t authority = text->find("://");
+  const std::size_t tail_start = authority == std::string::npos ? authority : text->find('/', authority + 3);
+  if (tail_start == std::string::npos) return std::nullopt;
+  std::string_view tail = std::string_view(*text).substr(tail_start);
+  std::optional<std::string_view> fragment;
+  if (const std::size_t hash = tail.find('#'); hash != std::string_view::npos) {
+    fragment = tail.substr(hash + 1);
+    tail = tail.substr(0, hash);
+  }
+  std::optional<std::string> query;
+  if (const std::size_t question = tail.find('?'); question != std::string_view::npos) {
+    query = encode(tail.substr(question + 1), Component::query, special);
+    tail = tail.substr(0, question);
+  }
+  std::string path = encode(tail, Component::path, special);
 
-  return UrlBuilder::make(std::move(*text), lower_scheme, std::move(host),
-                          parse_port(get_part(handle, CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)),
-                          std::move(encoded_path), std::move(encoded_query));
+  std::string serialized = text->substr(0, tail_start) + path;
+  if (query) serialized += "?" + *query;
+  if (fragment) serialized += "#" + encode(*fragment, Component::fragment, special);
+  return UrlBuilder::make(std::move(serialized), lower_scheme, std::move(host),
+                          parse_port(get_part(handle, CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)), std::move(path),
+                          std::move(query));
 }
-
 // A URL of a scheme that is not special and whose text has no "//" after
 // the colon ("mailto:a@b"): the URL rules give it an opaque path and no host.
 // curl's parser wants an authority, so this form is taken apart here.

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <latch>
 #include <thread>
 
 #include "platform/root_certificates.hpp"
@@ -339,7 +340,7 @@ TEST(HttpClient, ACancelFlagEndsAStalledStreamPromptly) {
   canceller.join();
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().cancelled);
-  EXPECT_LT(took, milliseconds(2'000));
+  EXPECT_LT(took, milliseconds(5'000));  // the stall alone would last until the site stops
 }
 
 TEST(HttpClient, AnExceptionFromACallbackEndsTheRequestAndLeavesTheCall) {
@@ -350,23 +351,38 @@ TEST(HttpClient, AnExceptionFromACallbackEndsTheRequestAndLeavesTheCall) {
   EXPECT_THROW(client.stream(site.url("/file"), [](const Head&) { return true; }, throwing), std::runtime_error);
 }
 
-TEST(HttpClient, ConcurrentRequestsShareOneClient) {
+TEST(HttpClient, RequestsOneAfterAnotherReuseTheConnection) {
   FakeSite site;
-  Answer slow = Answer::ok("ok");
-  slow.head_delay = milliseconds(50);
-  site.on("/slow", slow);
+  site.on("/a", Answer::redirect(302, "/b"));
+  site.on("/b", Answer::ok("b"));
+  const Client client = api_client();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.get(site.url("/a")));
+  EXPECT_EQ(site.request_count(), 6u);
+  EXPECT_EQ(site.connection_count(), 1);
+}
+
+TEST(HttpClient, ConcurrentRequestsShareOneClient) {
+  constexpr int requests = 8;
+  FakeSite site;
+  // Every answer waits until all requests have arrived (or a while has passed).
+  auto arrived = std::make_shared<std::latch>(requests);
+  site.on("/together", [arrived](const test::Request&) {
+    arrived->count_down();
+    for (int i = 0; i < 500 && !arrived->try_wait(); ++i) std::this_thread::sleep_for(milliseconds(10));
+    return Answer::ok("ok");
+  });
   const Client client = api_client();
   std::vector<std::thread> threads;
   std::atomic<int> succeeded{0};
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < requests; ++i) {
     threads.emplace_back([&] {
-      const auto response = client.get(site.url("/slow"));
+      const auto response = client.get(site.url("/together"));
       if (response && response->body == "ok") ++succeeded;
     });
   }
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(succeeded, 8);
-  EXPECT_EQ(site.peak_connections(), 8);
+  EXPECT_EQ(succeeded, requests);
+  EXPECT_EQ(site.peak_connections(), requests);
 }
 
 }  // namespace

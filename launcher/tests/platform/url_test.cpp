@@ -15,41 +15,38 @@ struct ParseCase {
   std::optional<std::string> query;
 };
 
-class ParseTest : public testing::TestWithParam<ParseCase> {};
-
-TEST_P(ParseTest, WritesTheUrlAsTheRulesDo) {
-  const ParseCase& c = GetParam();
-  const auto url = parse(c.input);
-  ASSERT_TRUE(url) << c.input;
-  EXPECT_EQ(url->text(), c.text);
-  EXPECT_EQ(url->scheme(), c.scheme);
-  EXPECT_EQ(url->host(), c.host);
-  EXPECT_EQ(url->port(), c.port);
-  EXPECT_EQ(url->path(), c.path);
-  EXPECT_EQ(url->query(), c.query);
+TEST(Url, WritesTheUrlAsTheRulesDo) {
+  const ParseCase cases[] = {
+      {"https://EXAMPLE.com:443/a", "https://example.com/a", "https", "example.com", {}, "/a", {}},
+      {"HTTPS://Example.COM", "https://example.com/", "https", "example.com", {}, "/", {}},
+      {"http://localhost:80/x?y=1", "http://localhost/x?y=1", "http", "localhost", {}, "/x", "y=1"},
+      {"https://example.com:8443/", "https://example.com:8443/", "https", "example.com", 8443, "/", {}},
+      {"http://[::1]:8080/x", "http://[::1]:8080/x", "http", "[::1]", 8080, "/x", {}},
+      {"http://127.1/", "http://127.0.0.1/", "http", "127.0.0.1", {}, "/", {}},
+      {"http://0x7f.0.0.1/", "http://127.0.0.1/", "http", "127.0.0.1", {}, "/", {}},
+      {"ftp://x/", "ftp://x/", "ftp", "x", {}, "/", {}},
+      {"https://a.com/a b?c d", "https://a.com/a%20b?c%20d", "https", "a.com", {}, "/a%20b", "c%20d"},
+      {"https://a.com/\xC3\xBC?\xC3\xA4", "https://a.com/%C3%BC?%C3%A4", "https", "a.com", {}, "/%C3%BC", "%C3%A4"},
+      {"https://a.com/%41%7e/{x}", "https://a.com/%41%7e/%7Bx%7D", "https", "a.com", {}, "/%41%7e/%7Bx%7D", {}},
+      {"https://a.com/a/../b/./c", "https://a.com/b/c", "https", "a.com", {}, "/b/c", {}},
+      {"  https://a.com/x\t \n", "https://a.com/x", "https", "a.com", {}, "/x", {}},
+      {"https://a.com/x?#", "https://a.com/x", "https", "a.com", {}, "/x", {}},
+      {"https://u:p@a.com/", "https://u:p@a.com/", "https", "a.com", {}, "/", {}},
+      {"mailto:a@b", "mailto:a@b", "mailto", "", {}, "a@b", {}},
+      {"MailTo:a b?subject=x", "mailto:a b?subject=x", "mailto", "", {}, "a b", "subject=x"},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto url = parse(c.input);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->text(), c.text);
+    EXPECT_EQ(url->scheme(), c.scheme);
+    EXPECT_EQ(url->host(), c.host);
+    EXPECT_EQ(url->port(), c.port);
+    EXPECT_EQ(url->path(), c.path);
+    EXPECT_EQ(url->query(), c.query);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Url, ParseTest,
-    testing::Values(
-        ParseCase{"https://EXAMPLE.com:443/a", "https://example.com/a", "https", "example.com", {}, "/a", {}},
-        ParseCase{"HTTPS://Example.COM", "https://example.com/", "https", "example.com", {}, "/", {}},
-        ParseCase{"http://localhost:80/x?y=1", "http://localhost/x?y=1", "http", "localhost", {}, "/x", "y=1"},
-        ParseCase{"https://example.com:8443/", "https://example.com:8443/", "https", "example.com", 8443, "/", {}},
-        ParseCase{"http://[::1]:8080/x", "http://[::1]:8080/x", "http", "[::1]", 8080, "/x", {}},
-        ParseCase{"http://127.1/", "http://127.0.0.1/", "http", "127.0.0.1", {}, "/", {}},
-        ParseCase{"http://0x7f.0.0.1/", "http://127.0.0.1/", "http", "127.0.0.1", {}, "/", {}},
-        ParseCase{"ftp://x/", "ftp://x/", "ftp", "x", {}, "/", {}},
-        ParseCase{"https://a.com/a b?c d", "https://a.com/a%20b?c%20d", "https", "a.com", {}, "/a%20b", "c%20d"},
-        ParseCase{"https://a.com/\xC3\xBC?\xC3\xA4", "https://a.com/%C3%BC?%C3%A4", "https", "a.com", {}, "/%C3%BC",
-                  "%C3%A4"},
-        ParseCase{"https://a.com/%41%7e/{x}", "https://a.com/%41%7e/%7Bx%7D", "https", "a.com", {}, "/%41%7e/%7Bx%7D",
-                  {}},
-        ParseCase{"https://a.com/a/../b/./c", "https://a.com/b/c", "https", "a.com", {}, "/b/c", {}},
-        ParseCase{"  https://a.com/x\t \n", "https://a.com/x", "https", "a.com", {}, "/x", {}},
-        ParseCase{"https://u:p@a.com/", "https://u:p@a.com/", "https", "a.com", {}, "/", {}},
-        ParseCase{"mailto:a@b", "mailto:a@b", "mailto", "", {}, "a@b", {}},
-        ParseCase{"MailTo:a b?subject=x", "mailto:a b?subject=x", "mailto", "", {}, "a b", "subject=x"}));
 
 TEST(Url, RefusesTextsThatAreNotAbsoluteUrls) {
   for (const char* input : {"", "example.com/x", "/api/news", "//example.com/x", "https://a.com:99999/",
@@ -70,30 +67,32 @@ struct ResolveCase {
   const char* expected;
 };
 
-class ResolveTest : public testing::TestWithParam<ResolveCase> {};
-
-TEST_P(ResolveTest, FollowsTheStandardRules) {
+TEST(Url, ResolvesReferencesByTheStandardRules) {
   const auto base = parse("https://h.com/a/b?c=1#d");
   ASSERT_TRUE(base);
-  const auto resolved = resolve(*base, GetParam().reference);
-  ASSERT_TRUE(resolved) << GetParam().reference;
-  EXPECT_EQ(resolved->text(), GetParam().expected);
+  const ResolveCase cases[] = {
+      {"/api/news?limit=6", "https://h.com/api/news?limit=6"},
+      {"/", "https://h.com/"},
+      {"x", "https://h.com/a/x"},
+      {"files/a.bin", "https://h.com/a/files/a.bin"},
+      {"../up", "https://h.com/up"},
+      {"?q", "https://h.com/a/b?q"},
+      {"#f", "https://h.com/a/b?c=1#f"},
+      {"", "https://h.com/a/b?c=1"},
+      {"//Other.com/p", "https://other.com/p"},
+      {"https://b.com:443/z", "https://b.com/z"},
+      {"http://EVIL.com:80/", "http://evil.com/"},
+      {"ftp://f/x", "ftp://f/x"},
+      {"mailto:a@b", "mailto:a@b"},
+      {"/news/a b\xC3\xA9", "https://h.com/news/a%20b%C3%A9"},
+  };
+  for (const ResolveCase& c : cases) {
+    SCOPED_TRACE(c.reference);
+    const auto resolved = resolve(*base, c.reference);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->text(), c.expected);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Url, ResolveTest,
-                         testing::Values(ResolveCase{"/api/news?limit=6", "https://h.com/api/news?limit=6"},
-                                         ResolveCase{"/", "https://h.com/"}, ResolveCase{"x", "https://h.com/a/x"},
-                                         ResolveCase{"files/a.bin", "https://h.com/a/files/a.bin"},
-                                         ResolveCase{"../up", "https://h.com/up"},
-                                         ResolveCase{"?q", "https://h.com/a/b?q"},
-                                         ResolveCase{"#f", "https://h.com/a/b?c=1#f"},
-                                         ResolveCase{"", "https://h.com/a/b?c=1"},
-                                         ResolveCase{"//Other.com/p", "https://other.com/p"},
-                                         ResolveCase{"https://b.com:443/z", "https://b.com/z"},
-                                         ResolveCase{"http://EVIL.com:80/", "http://evil.com/"},
-                                         ResolveCase{"ftp://f/x", "ftp://f/x"},
-                                         ResolveCase{"mailto:a@b", "mailto:a@b"},
-                                         ResolveCase{"/news/a b\xC3\xA9", "https://h.com/news/a%20b%C3%A9"}));
 
 TEST(Url, ResolvingKeepsThePortOfTheBase) {
   const auto base = parse("http://127.0.0.1:8080/deep/path");
@@ -106,11 +105,10 @@ TEST(Url, WithoutCredentialsDropsOnlyTheUserInfo) {
     const char* input;
     const char* expected;
   };
-  for (const Case& c : {Case{"https://u:p@a.com/x?y@z", "https://a.com/x?y@z"},
-                        Case{"https://user@a.com:8443/", "https://a.com:8443/"},
-                        Case{"http://a:b@c@127.0.0.1/", "http://127.0.0.1/"},
-                        Case{"https://a.com/p@q", "https://a.com/p@q"}, Case{"mailto:a@b", "mailto:a@b"},
-                        Case{"not a url", "not a url"}}) {
+  for (const Case& c :
+       {Case{"https://u:p@a.com/x?y@z", "https://a.com/x?y@z"}, Case{"https://user@a.com:8443/", "https://a.com:8443/"},
+        Case{"http://a:b@c@127.0.0.1/", "http://127.0.0.1/"}, Case{"https://a.com/p@q", "https://a.com/p@q"},
+        Case{"mailto:a@b", "mailto:a@b"}, Case{"not a url", "not a url"}}) {
     EXPECT_EQ(without_credentials(c.input), c.expected) << c.input;
   }
 }
