@@ -39,8 +39,7 @@ std::expected<void, std::string> open_patch_notes(BrowserOpener& opener, const S
   return open_site_url(opener, patch_notes_page_url(site, version));
 }
 
-std::expected<void, std::string> open_external(BrowserOpener& opener, const SiteConfig& site,
-                                               std::string_view target) {
+std::expected<void, std::string> open_external(BrowserOpener& opener, const SiteConfig& site, std::string_view target) {
   if (target == "discord") return open_in_browser(opener, chat_invite_address);
   for (const auto& [name, path] : site_destinations) {
     if (target == name) return open_site_url(opener, join_site_url(site, path));

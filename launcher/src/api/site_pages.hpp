@@ -25,7 +25,6 @@ std::expected<void, std::string> open_patch_notes(BrowserOpener& opener, const S
 
 // "shop", "vote", "forum", "ranking", "site" (the site's root) or "discord"
 // (the chat invite); "unknown destination {}" for any other text.
-std::expected<void, std::string> open_external(BrowserOpener& opener, const SiteConfig& site,
-                                               std::string_view target);
+std::expected<void, std::string> open_external(BrowserOpener& opener, const SiteConfig& site, std::string_view target);
 
 }  // namespace tidewell

@@ -36,7 +36,9 @@ SiteList<T> read_site_url(const http::Client& client, const SiteUrl& url) {
 std::uint32_t news_count(std::uint32_t limit) { return std::clamp<std::uint32_t>(limit, 1, 20); }
 std::uint32_t patch_note_count(std::uint32_t limit) { return std::clamp<std::uint32_t>(limit, 1, 10); }
 
-SiteList<Realm> get_realm_list(const http::Client& client, const url::Url& url) { return read_list<Realm>(client, url); }
+SiteList<Realm> get_realm_list(const http::Client& client, const url::Url& url) {
+  return read_list<Realm>(client, url);
+}
 
 SiteList<NewsItem> fetch_news(const http::Client& client, const SiteConfig& site, std::uint32_t limit) {
   return read_site_url<NewsItem>(client, news_api_url(site, news_count(limit)));

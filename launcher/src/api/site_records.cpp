@@ -19,8 +19,9 @@ Json value_to_json(const std::optional<T>& value) {
 template <class T>
 Json record_to_json(const T& record) {
   Json object = Json::object();
-  std::apply([&](const auto&... field) { ((object[std::string(field.key)] = value_to_json(record.*(field.member))), ...); },
-             json::Record<T>::fields);
+  std::apply(
+      [&](const auto&... field) { ((object[std::string(field.key)] = value_to_json(record.*(field.member))), ...); },
+      json::Record<T>::fields);
   return object;
 }
 

@@ -4,11 +4,10 @@
 // back for the page compactly with every key, absent values as null.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/json_read.hpp"
 
@@ -53,9 +52,12 @@ template <>
 struct json::Record<Realm> {
   static constexpr std::string_view name = "struct Realm";
   static constexpr auto fields = std::tuple{
-      json::required("id", &Realm::id),         json::required("name", &Realm::name),
-      json::optional("tagline", &Realm::tagline), json::required("host", &Realm::host),
-      json::required("port", &Realm::port),     json::optional("status", &Realm::status),
+      json::required("id", &Realm::id),
+      json::required("name", &Realm::name),
+      json::optional("tagline", &Realm::tagline),
+      json::required("host", &Realm::host),
+      json::required("port", &Realm::port),
+      json::optional("status", &Realm::status),
       json::optional("onlineCount", &Realm::onlineCount),
   };
 };
@@ -78,12 +80,9 @@ template <>
 struct json::Record<PatchNote> {
   static constexpr std::string_view name = "struct PatchNote";
   static constexpr auto fields = std::tuple{
-      json::required("version", &PatchNote::version),
-      json::required("title", &PatchNote::title),
-      json::optional("headline", &PatchNote::headline),
-      json::required("body", &PatchNote::body),
-      json::optional("releasedAt", &PatchNote::releasedAt),
-      json::optional("url", &PatchNote::url),
+      json::required("version", &PatchNote::version),       json::required("title", &PatchNote::title),
+      json::optional("headline", &PatchNote::headline),     json::required("body", &PatchNote::body),
+      json::optional("releasedAt", &PatchNote::releasedAt), json::optional("url", &PatchNote::url),
   };
 };
 

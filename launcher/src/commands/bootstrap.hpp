@@ -2,10 +2,9 @@
 // The body of bootstrap: what the page learns at start. Never fails.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "api/realm_endpoint.hpp"
 #include "api/site_config.hpp"

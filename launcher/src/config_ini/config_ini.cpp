@@ -100,8 +100,7 @@ class Rewrite {
     for (const auto& entry : pending_) {
       auto position = std::min(entry.index, output_.size());
       while (position > 0 && is_blank(output_[position - 1])) --position;
-      output_.insert(output_.begin() + static_cast<std::ptrdiff_t>(position),
-                     entry.pair->key + "=" + *entry.value);
+      output_.insert(output_.begin() + static_cast<std::ptrdiff_t>(position), entry.pair->key + "=" + *entry.value);
     }
     return std::move(output_);
   }
@@ -111,8 +110,8 @@ class Rewrite {
   // (or of an earlier section of the same name) wrote.
   void collect_missing_keys() {
     if (section_.empty()) return;
-    for (auto it = updates_.lower_bound(SectionKey{section_, {}}); it != updates_.end() && it->first.section == section_;
-         ++it) {
+    for (auto it = updates_.lower_bound(SectionKey{section_, {}});
+         it != updates_.end() && it->first.section == section_; ++it) {
       if (was_written(it->first) || is_pending(it->first)) continue;
       pending_.push_back({&it->first, &it->second, output_.size()});
     }

@@ -51,7 +51,7 @@ GameSettings settings_from_ini(std::string_view text) {
 }
 
 std::expected<std::string, config_ini::IniRefusal> apply_settings_to_ini(std::string_view text,
-                                                                        const GameSettings& settings) {
+                                                                         const GameSettings& settings) {
   using config_ini::ini_section_key;
   const config_ini::IniUpdates updates = {
       {ini_section_key("SYSTEM", "SCREENWIDTH"), std::to_string(settings.width)},

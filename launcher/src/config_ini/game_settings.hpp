@@ -3,11 +3,10 @@
 
 #include <cstdint>
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "config_ini/config_ini.hpp"
 #include "platform/json_read.hpp"
@@ -15,11 +14,11 @@
 namespace tidewell {
 
 struct GameSettings {
-  std::uint32_t width = 1024;   // SCREENWIDTH
-  std::uint32_t height = 768;   // SCREENHEIGHT
-  bool windowed = false;        // ISWINDOWS
-  bool fullWindow = false;      // FULL_WINDOWS
-  bool sound = true;            // SOUND
+  std::uint32_t width = 1024;  // SCREENWIDTH
+  std::uint32_t height = 768;  // SCREENHEIGHT
+  bool windowed = false;       // ISWINDOWS
+  bool fullWindow = false;     // FULL_WINDOWS
+  bool sound = true;           // SOUND
 
   bool operator==(const GameSettings&) const = default;
 };
@@ -29,10 +28,8 @@ template <>
 struct json::Record<GameSettings> {
   static constexpr std::string_view name = "struct GameSettings";
   static constexpr auto fields = std::tuple{
-      json::required("width", &GameSettings::width),
-      json::required("height", &GameSettings::height),
-      json::required("windowed", &GameSettings::windowed),
-      json::required("fullWindow", &GameSettings::fullWindow),
+      json::required("width", &GameSettings::width),       json::required("height", &GameSettings::height),
+      json::required("windowed", &GameSettings::windowed), json::required("fullWindow", &GameSettings::fullWindow),
       json::required("sound", &GameSettings::sound),
   };
 };
@@ -57,6 +54,6 @@ GameSettings settings_from_ini(std::string_view text);
 
 // The text with the five SYSTEM keys set to the settings.
 std::expected<std::string, config_ini::IniRefusal> apply_settings_to_ini(std::string_view text,
-                                                                        const GameSettings& settings);
+                                                                         const GameSettings& settings);
 
 }  // namespace tidewell

@@ -1,10 +1,10 @@
 #include "api/realm_selection.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "config_ini/server_file.hpp"
 #include "config_ini/settings_commands.hpp"
@@ -55,10 +55,9 @@ class SelectRealm : public ::testing::Test {
   test::TempDir temp_;
 };
 
-constexpr const char* realms_json =
-    R"([{"id":1,"name":"A","host":"  play.runeharbor.example ","port":7000},)"
-    R"({"id":2,"name":"B","host":"first.example","port":7001},)"
-    R"({"id":2,"name":"C","host":"second.example","port":7002}])";
+constexpr const char* realms_json = R"([{"id":1,"name":"A","host":"  play.runeharbor.example ","port":7000},)"
+                                    R"({"id":2,"name":"B","host":"first.example","port":7001},)"
+                                    R"({"id":2,"name":"C","host":"second.example","port":7002}])";
 
 TEST_F(SelectRealm, RemembersAndWritesTheTrimmedAddress) {
   list(realms_json);

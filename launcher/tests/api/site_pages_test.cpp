@@ -1,9 +1,9 @@
 #include "api/site_pages.hpp"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tidewell {
 namespace {
@@ -118,7 +118,8 @@ TEST(SitePages, OpenerFailureIsWorded) {
   const auto base = site("https://runeharbor.example");
   FakeOpener opener;
   opener.failure = "No such file or directory (os error 2)";
-  const auto expected = std::unexpected<std::string>("could not open your browser: No such file or directory (os error 2)");
+  const auto expected =
+      std::unexpected<std::string>("could not open your browser: No such file or directory (os error 2)");
   EXPECT_EQ(open_external(opener, base, "discord"), expected);
   EXPECT_EQ(open_external(opener, base, "shop"), expected);
   EXPECT_EQ(open_article(opener, base, "x"), expected);

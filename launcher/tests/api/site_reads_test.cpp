@@ -1,11 +1,10 @@
 #include "api/site_reads.hpp"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/root_certificates.hpp"
 #include "support/fake_site.hpp"
@@ -93,7 +92,8 @@ TEST(SiteReads, EveryStoryTheSiteSendsIsPassedOn) {
 
 TEST(SiteReads, RealmsFromTheSiteRootWithOnlyTheClientsHeaders) {
   FakeSite site;
-  site.on("/api/realms", Answer::ok(R"([[1,"A",null,"h",7000],{"id":2,"name":"B","host":"g","port":7001,"onlineCount":5}])"));
+  site.on("/api/realms",
+          Answer::ok(R"([[1,"A",null,"h",7000],{"id":2,"name":"B","host":"g","port":7001,"onlineCount":5}])"));
   const auto realms = fetch_realms(api_client(), site_of(site, "/base/path/?q=1"));
   ASSERT_TRUE(realms.has_value()) << realms.error();
   EXPECT_EQ(to_json(*realms).dump(),
@@ -125,7 +125,13 @@ TEST(SiteReads, AnswersThatFail) {
   } cases[] = {
       {"404", Answer::status_only(404), "the server answered 404"},
       {"304", Answer::status_only(304), "the server answered 304"},
-      {"500 with a list", [] { Answer a = Answer::ok("[]"); a.status = 500; return a; }(), "the server answered 500"},
+      {"500 with a list",
+       [] {
+         Answer a = Answer::ok("[]");
+         a.status = 500;
+         return a;
+       }(),
+       "the server answered 500"},
       {"204 empty", Answer::status_only(204), unreadable},
       {"list wrapped in an object", Answer::ok(R"({"items":[]})"), unreadable},
       {"story without a title", Answer::ok(R"([{"id":1,"slug":"s"}])"), unreadable},
@@ -174,7 +180,8 @@ TEST(SiteReads, NothingListeningIsUnreachable) {
 
 TEST(SiteReads, RealmListReadFromAGivenUrl) {
   FakeSite site;
-  site.on("/elsewhere", Answer::ok(R"([{"id":1,"name":"A","host":"h","port":1},{"id":1,"name":"B","host":"g","port":2}])"));
+  site.on("/elsewhere",
+          Answer::ok(R"([{"id":1,"name":"A","host":"h","port":1},{"id":1,"name":"B","host":"g","port":2}])"));
   const auto realms = get_realm_list(api_client(), url::parse(site.url("/elsewhere")).value());
   ASSERT_TRUE(realms.has_value());
   EXPECT_EQ(realms->size(), 2u);

@@ -24,7 +24,8 @@ void check(const Case (&cases)[N]) {
 }
 
 TEST(SiteRecords, RealmBodies) {
-  const char* minimal = R"([{"id":5,"name":"A","tagline":null,"host":"h","port":7000,"status":null,"onlineCount":null}])";
+  const char* minimal =
+      R"([{"id":5,"name":"A","tagline":null,"host":"h","port":7000,"status":null,"onlineCount":null}])";
   const Case cases[] = {
       {R"([{"id":5,"name":"A","host":"h","port":7000}])", minimal},
       {R"([{"port":7000,"host":"h","tagline":null,"name":"A","id":5}])", minimal},
@@ -50,7 +51,8 @@ TEST(SiteRecords, RealmBodies) {
       {R"([{"id":5,"id":5,"name":"A","host":"h","port":7000}])", nullptr},
       {R"([[5,"A"]])", nullptr},
       {R"([[5,"A",null,"h",7000,null,null,null]])", nullptr},
-      {R"([{"id":1,"name":"A","host":"h","port":1},{"id":2,"name":"B","port":1},{"id":3,"name":"C","host":"h","port":1}])", nullptr},
+      {R"([{"id":1,"name":"A","host":"h","port":1},{"id":2,"name":"B","port":1},{"id":3,"name":"C","host":"h","port":1}])",
+       nullptr},
       {R"([null])", nullptr},
       {"null", nullptr},
       {R"({"realms":[]})", nullptr},

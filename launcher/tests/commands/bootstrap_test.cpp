@@ -1,8 +1,8 @@
 #include "commands/bootstrap.hpp"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "patch/install_state.hpp"
 #include "support/temp_dir.hpp"

@@ -15,10 +15,20 @@ TEST(GameSettings, NumbersFromIni) {
     const char* value;
     std::optional<std::uint32_t> expected;
   } cases[] = {
-      {"1280", 1280},     {" +800 ", 800},    {"0800", 800},         {"0", 0},
-      {"4294967295", 4294967295u},            {"4294967296", std::nullopt},
-      {"800px", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
-      {"++1", std::nullopt}, {"+-1", std::nullopt}, {"1 2", std::nullopt}, {"\u00a0640\u3000", 640},
+      {"1280", 1280},
+      {" +800 ", 800},
+      {"0800", 800},
+      {"0", 0},
+      {"4294967295", 4294967295u},
+      {"4294967296", std::nullopt},
+      {"800px", std::nullopt},
+      {"-1", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"++1", std::nullopt},
+      {"+-1", std::nullopt},
+      {"1 2", std::nullopt},
+      {"\u00a0640\u3000", 640},
       {"\xef\xbc\x91", std::nullopt},  // a full-width digit is no digit
   };
   for (const auto& c : cases) {
@@ -33,7 +43,7 @@ TEST(GameSettings, FlagsFromIni) {
     const char* value;
     std::optional<bool> expected;
   } cases[] = {
-      {"1", true},  {"on", true},   {"YES", true},  {" True ", true}, {"0", false}, {"Off", false},
+      {"1", true},   {"on", true},     {"YES", true},       {" True ", true},   {"0", false},        {"Off", false},
       {"no", false}, {"FALSE", false}, {"2", std::nullopt}, {"", std::nullopt}, {"y", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -48,9 +58,11 @@ TEST(GameSettings, ReadFromIniText) {
     const char* text;
     GameSettings expected;
   } cases[] = {
-      {"spelling and spaces", "[system]\r\n  ScreenWidth = 1280\r\nscreenheight=720\r\nISWINDOWS=YES\r\nSOUND=Off\r\n",
+      {"spelling and spaces",
+       "[system]\r\n  ScreenWidth = 1280\r\nscreenheight=720\r\nISWINDOWS=YES\r\nSOUND=Off\r\n",
        {1280, 720, true, false, false}},
-      {"unreadable values take their defaults", "[SYSTEM]\nSCREENWIDTH=800px\nSCREENHEIGHT=-1\nSOUND=2\n",
+      {"unreadable values take their defaults",
+       "[SYSTEM]\nSCREENWIDTH=800px\nSCREENHEIGHT=-1\nSOUND=2\n",
        {1024, 768, false, false, true}},
       {"no SYSTEM section", "[OTHER]\nSCREENWIDTH=1280\n", {}},
       {"byte order mark before the header", "\xEF\xBB\xBF[SYSTEM]\nSCREENWIDTH=1280\nSOUND=0\n", {}},
@@ -59,8 +71,8 @@ TEST(GameSettings, ReadFromIniText) {
 }
 
 TEST(GameSettings, ApplyRewritesAndAddsTheFiveKeys) {
-  const auto text = apply_settings_to_ini("[SYSTEM]\nLocals=en_us\nSOUND=0\n\n[SERVER]\nIP=a\n",
-                                          {1280, 720, true, false, true});
+  const auto text =
+      apply_settings_to_ini("[SYSTEM]\nLocals=en_us\nSOUND=0\n\n[SERVER]\nIP=a\n", {1280, 720, true, false, true});
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(*text,
             "[SYSTEM]\nLocals=en_us\nSOUND=1\nFULL_WINDOWS=0\nSCREENWIDTH=1280\nSCREENHEIGHT=720\nISWINDOWS=1\n\n"

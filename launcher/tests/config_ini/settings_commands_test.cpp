@@ -1,12 +1,11 @@
 #include "config_ini/settings_commands.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "config_ini/config_file.hpp"
 #include "support/temp_dir.hpp"
@@ -47,14 +46,16 @@ TEST_F(SettingsCommands, ReadsTheSystemSection) {
 
 TEST_F(SettingsCommands, UnreadableFilesAreRefusedAndLeftAlone) {
   put("[SYSTEM]\nSOUND=\xff\n");
-  EXPECT_EQ(read_settings(temp_.path()), std::unexpected<std::string>("could not read config.ini: stream did not contain valid UTF-8"));
+  EXPECT_EQ(read_settings(temp_.path()),
+            std::unexpected<std::string>("could not read config.ini: stream did not contain valid UTF-8"));
   EXPECT_EQ(write_settings(temp_.path(), {}),
             std::unexpected<std::string>("could not read config.ini: stream did not contain valid UTF-8"));
   EXPECT_EQ(content(), "[SYSTEM]\nSOUND=\xff\n");
 
   fs::remove(config());
   fs::create_directory(config());
-  EXPECT_EQ(read_settings(temp_.path()), std::unexpected<std::string>("could not read config.ini: Is a directory (os error 21)"));
+  EXPECT_EQ(read_settings(temp_.path()),
+            std::unexpected<std::string>("could not read config.ini: Is a directory (os error 21)"));
   EXPECT_EQ(write_settings(temp_.path(), {}),
             std::unexpected<std::string>("could not read config.ini: Is a directory (os error 21)"));
 }
@@ -71,7 +72,8 @@ TEST_F(SettingsCommands, SaveIntoMissingFileCreatesFolderAndDefaultText) {
 }
 
 TEST_F(SettingsCommands, SaveKeepsEverythingElse) {
-  put("; written by hand\r\n[SYSTEM]\r\nLocals=de_de\r\n  ScreenWidth = 800 ; old\r\nSOUND=0\r\n\r\n[SERVER]\r\nIP=a\r\n");
+  put("; written by hand\r\n[SYSTEM]\r\nLocals=de_de\r\n  ScreenWidth = 800 ; "
+      "old\r\nSOUND=0\r\n\r\n[SERVER]\r\nIP=a\r\n");
   ASSERT_TRUE(write_settings(temp_.path(), {1280, 720, false, true, true}).has_value());
   EXPECT_EQ(content(),
             "; written by hand\r\n[SYSTEM]\r\nLocals=de_de\r\n  ScreenWidth=1280\r\nSOUND=1\r\nFULL_WINDOWS=1\r\n"
@@ -104,7 +106,7 @@ TEST_F(SettingsCommands, SaveKeepsPermissionsAndFollowsALink) {
   ASSERT_TRUE(write_settings(temp_.path(), {}).has_value());
   EXPECT_TRUE(fs::is_symlink(config()));
   EXPECT_EQ(content(), "[SYSTEM]\nFULL_WINDOWS=0\nSOUND=1\nSCREENWIDTH=1024\nSCREENHEIGHT=768\nISWINDOWS=0\n");
-  struct stat status{};
+  struct stat status {};
   ASSERT_EQ(::stat(real.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 2)
@@ -116,7 +118,8 @@ TEST_F(SettingsCommands, FolderFailuresAreReported) {
   {
     std::ofstream out(blocked);  // a file where the install folder should be
   }
-  EXPECT_EQ(read_settings(blocked), std::unexpected<std::string>("could not read config.ini: Not a directory (os error 20)"));
+  EXPECT_EQ(read_settings(blocked),
+            std::unexpected<std::string>("could not read config.ini: Not a directory (os error 20)"));
   EXPECT_EQ(write_settings(blocked, {}),
             std::unexpected<std::string>("could not read config.ini: Not a directory (os error 20)"));
 
