@@ -36,6 +36,7 @@ std::expected<AppConfig, std::string> build_app_config() {
   config.policy_hashes = page_policy_hashes();
   config.grants = std::move(*grants);
   config.updater = updater_settings(*site_origin);
+  config.window_icon = window_icon_png;
   config.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/icon.ico", "icons/icon.png"};
   config.frontend_dist = "../src";
   return config;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/app_config_grants.hpp"
+#include "lib/app_config_icon.hpp"
 #include "lib/app_config_policy.hpp"
 #include "lib/app_config_updater.hpp"
 
@@ -92,6 +93,8 @@ struct AppConfig {
   PageGrants grants;
   UpdaterSettings updater;  // the plug-in settings under "updater"
   bool global_page_api = true;
+
+  std::string_view window_icon;  // PNG file of a 256 x 256 RGBA picture
 
   // Packaging icons, in order. The page files come from `frontend_dist`
   // (the page's folder, relative to the native program's folder) at build

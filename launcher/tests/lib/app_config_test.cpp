@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,18 @@ TEST(AppConfig, Identity) {
   EXPECT_EQ(config.frontend_dist, "../src");
   EXPECT_EQ(config.bundle_icons,
             (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/icon.ico", "icons/icon.png"}));
+}
+
+TEST(AppConfig, TheWindowIconIs256SquareRgba) {
+  const std::string_view png = built().window_icon;
+  std::ifstream in(std::filesystem::path(TIDEWELL_TEST_DATA) / ".." / "icons" / "icon.png", std::ios::binary);
+  EXPECT_TRUE(png == std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  // The PNG signature, then the header chunk: width, height, 8 bits per
+  // channel, colour type 6 (RGBA).
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(png.substr(16, 10), std::string_view("\0\0\1\0\0\0\1\0\x08\x06", 10));
 }
 
 TEST(AppConfig, ReleaseVersions) {
