@@ -55,6 +55,7 @@ class FakeGame {
     if (slot->value.process) {
       ::kill(*slot->value.process, SIGKILL);
       ::waitpid(*slot->value.process, nullptr, 0);
+      slot->value.process.reset();  // a watcher still running must not poll a reused pid
     }
   }
   FakeGame(const FakeGame&) = delete;
