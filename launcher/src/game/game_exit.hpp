@@ -2,10 +2,9 @@
 // The collected end of a started game, sent to the page as "game://exited".
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace tidewell {
 

@@ -27,17 +27,20 @@ std::string launch_error_text(const LaunchError& error) {
 
 CommandError launch_error_to_command_error(const LaunchError& error) {
   std::string message = launch_error_text(error);
-  return std::visit(
-      Overloaded{
-          [&](const LaunchError::NotInstalled&) { return CommandError{"not_installed", message, std::nullopt}; },
-          [&](const LaunchError::AlreadyRunning&) { return CommandError{"already_running", message, std::nullopt}; },
-          [&](const LaunchError::Spawn&) { return CommandError::error(message); },
-          [&](const LaunchError::DiedImmediately& e) {
-            auto detail = e.log_tail.empty() ? std::nullopt : std::optional<std::string>(e.log_tail);
-            return CommandError{"died_immediately", message, std::move(detail)};
-          },
-      },
-      error.kind);
+  return std::visit(Overloaded{
+                        [&](const LaunchError::NotInstalled&) {
+                          return CommandError{"not_installed", message, std::nullopt};
+                        },
+                        [&](const LaunchError::AlreadyRunning&) {
+                          return CommandError{"already_running", message, std::nullopt};
+                        },
+                        [&](const LaunchError::Spawn&) { return CommandError::error(message); },
+                        [&](const LaunchError::DiedImmediately& e) {
+                          auto detail = e.log_tail.empty() ? std::nullopt : std::optional<std::string>(e.log_tail);
+                          return CommandError{"died_immediately", message, std::move(detail)};
+                        },
+                    },
+                    error.kind);
 }
 
 }  // namespace tidewell

@@ -81,7 +81,9 @@ std::expected<void, LaunchError> launch_game(Guarded<GameSlot>& slot, const std:
   refresh_game_slot(game);
   if (game.process) return std::unexpected(LaunchError{LaunchError::AlreadyRunning{}});
 
-  const auto not_installed = [&] { return std::unexpected(LaunchError{LaunchError::NotInstalled{std::string(executable)}}); };
+  const auto not_installed = [&] {
+    return std::unexpected(LaunchError{LaunchError::NotInstalled{std::string(executable)}});
+  };
   const auto resolved = resolve_install_path(install_root, executable);
   if (!resolved || !names_regular_file(*resolved)) return not_installed();
 

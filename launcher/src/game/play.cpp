@@ -22,11 +22,13 @@ void start_exit_watcher(AppHandle& app, std::shared_ptr<Guarded<GameSlot>> slot,
 
 std::expected<void, CommandError> play(AppHandle& app, Launcher& launcher, const PlayTiming& timing) {
   if (launcher.update_in_progress.load()) {
-    return std::unexpected(CommandError{"updating", "an update is being installed; wait for it to finish", std::nullopt});
+    return std::unexpected(
+        CommandError{"updating", "an update is being installed; wait for it to finish", std::nullopt});
   }
   const InstallState state = read_install_state(launcher.install_root);
   const std::string executable = state.client.value_or(std::string(default_game_executable));
-  if (auto started = launch_game(*launcher.game_slot, launcher.install_root, executable, state.realm, timing.start_watch);
+  if (auto started =
+          launch_game(*launcher.game_slot, launcher.install_root, executable, state.realm, timing.start_watch);
       !started) {
     return std::unexpected(launch_error_to_command_error(started.error()));
   }

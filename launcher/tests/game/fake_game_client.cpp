@@ -3,7 +3,6 @@
 //   report FILE   write its arguments, current folder and open descriptors to FILE
 //   out TEXT      write TEXT and a line end to standard output
 //   err TEXT      the same to standard error
-//   copy FILE     copy FILE's bytes to standard output unchanged
 //   sleep MS      wait MS milliseconds
 //   wait FILE     wait until FILE exists (at most 30 s, then end with 99)
 //   exit CODE     end with CODE
@@ -52,7 +51,8 @@ void write_report(const std::string& file, int argc, char** argv) {
     const int own = ::dirfd(fds);
     while (const dirent* entry = ::readdir(fds)) {
       if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own) continue;
-      report += std::string("fd ") + entry->d_name + ' ' + link_target(std::string("/proc/self/fd/") + entry->d_name) + '\n';
+      report +=
+          std::string("fd ") + entry->d_name + ' ' + link_target(std::string("/proc/self/fd/") + entry->d_name) + '\n';
     }
     ::closedir(fds);
   }
@@ -81,9 +81,6 @@ int main(int argc, char** argv) {
       std::cout << value << std::endl;
     } else if (command == "err") {
       std::cerr << value << std::endl;
-    } else if (command == "copy") {
-      std::ifstream in(beside(value), std::ios::binary);
-      std::cout << in.rdbuf() << std::flush;
     } else if (command == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
     } else if (command == "wait") {

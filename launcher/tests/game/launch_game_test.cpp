@@ -75,7 +75,8 @@ TEST(LaunchGame, AnExecutableOutsideTheInstallFolderOrMissingIsNotInstalled) {
   test::write_bytes(game.log(), "kept\n");
 
   const std::string absolute = (game.root() / "qvclient.exe").string();
-  for (const std::string& executable : std::vector<std::string>{"", "Data", "missing.exe", absolute, "../outside.exe", "Data/../qvclient.exe", "Data\\..\\qvclient.exe"}) {
+  for (const std::string& executable : std::vector<std::string>{"", "Data", "missing.exe", absolute, "../outside.exe",
+                                                                "Data/../qvclient.exe", "Data\\..\\qvclient.exe"}) {
     SCOPED_TRACE(executable);
     const auto launched = game.launch(executable);
     ASSERT_FALSE(launched.has_value());

@@ -96,9 +96,9 @@ TEST(Play, RejectsWithTheLaunchErrorsCode) {
 
   remember(game, std::nullopt, std::nullopt);
   const PlayTiming patient{FakeGame::patient_watch, 5ms};
-  EXPECT_EQ(play(app, *launcher, patient).error(),
-            (CommandError{"died_immediately", "the game started and closed straight away (exit 1)",
-                          "the device was lost"}));
+  EXPECT_EQ(
+      play(app, *launcher, patient).error(),
+      (CommandError{"died_immediately", "the game started and closed straight away (exit 1)", "the device was lost"}));
   std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(app.sink.events().empty());
 }
