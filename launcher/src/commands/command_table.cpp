@@ -17,6 +17,7 @@
 #include "commands/command_args.hpp"
 #include "commands/command_error.hpp"
 #include "config_ini/settings_commands.hpp"
+#include "game/play.hpp"
 #include "patch/check_update.hpp"
 
 namespace tidewell {
@@ -58,6 +59,8 @@ void answer(Reply& reply, const std::expected<T, E>& result) {
 }
 
 // --- the bodies, each with the arguments its command takes
+
+void play_command(const Call& call) { answer(call.reply, play(call.app, call.launcher)); }
 
 void bootstrap_command(const Call& call) {
   call.reply.resolve(json_text(result_json(bootstrap(call.launcher.install_root, call.launcher.site_config))));
@@ -127,6 +130,7 @@ struct Command {
 };
 
 constexpr std::array commands{
+    Command{"play", Runs::on_caller, play_command},
     Command{"bootstrap", Runs::on_caller, bootstrap_command},
     Command{"fetch_news", Runs::as_task, fetch_news_command},
     Command{"fetch_realms", Runs::as_task, fetch_realms_command},

@@ -150,9 +150,9 @@ TEST_F(CommandTableTest, CommandsRunOnTheCallerOrAsTasks) {
     const char* name;
     bool on_caller;
   } commands[] = {
-      {"bootstrap", true},      {"open_article", true},     {"read_settings", true},      {"open_external", true},
-      {"write_settings", true}, {"open_patch_notes", true}, {"fetch_news", false},        {"fetch_realms", false},
-      {"check_update", false},  {"select_realm", false},    {"fetch_patch_notes", false},
+      {"play", true},          {"bootstrap", true},      {"open_article", true},     {"read_settings", true},
+      {"open_external", true}, {"write_settings", true}, {"open_patch_notes", true}, {"fetch_news", false},
+      {"fetch_realms", false}, {"check_update", false},  {"select_realm", false},    {"fetch_patch_notes", false},
   };
   for (const auto& command : commands) {
     held.tasks.clear();
@@ -319,6 +319,10 @@ TEST_F(CommandTableTest, AnswerForms) {
   const auto unknown = call("open_external", R"({"target": "tavern"})");
   EXPECT_FALSE(unknown.resolved);
   EXPECT_EQ(unknown.json, R"("unknown destination tavern")");
+
+  const auto play = call("play");
+  EXPECT_FALSE(play.resolved);
+  EXPECT_TRUE(play.json.starts_with(R"({"code":"not_installed","message":)")) << play.json;
 
   site.on("/api/launcher/manifest", test::Answer::status_only(500));
   const auto check = call("check_update");
