@@ -19,7 +19,7 @@ std::vector<std::string> installer_command(InstallerKind kind, const std::string
 
 // Writes the installer as an executable file and starts it detached, with
 // no standard input and no file descriptors beyond the standard three. The
-// error is the system's text.
+// error is the system's text; the written file is then removed again.
 std::expected<void, std::string> start_installer(const Installer& installer, InstallMode mode);
 
 }  // namespace tidewell
