@@ -232,6 +232,7 @@ TEST_F(LauncherUpdateCommands, ApplyInstallsTheEarlierUpdateAfterACheckFindsNoth
 
   test::Answer package = test::Answer::ok(script);
   package.piece_size = 16;
+  package.piece_delay = std::chrono::milliseconds(5);
   site.on(package_path, package);
   EXPECT_EQ(apply(), "exit 0");
 
@@ -267,7 +268,7 @@ TEST_F(LauncherUpdateCommands, ProgressWithoutContentLengthHasTotalZero) {
     test::Answer package = test::Answer::ok(exe);
     package.framing = framing;
     package.piece_size = 1000;
-    package.piece_delay = std::chrono::milliseconds(2);
+    package.piece_delay = std::chrono::milliseconds(5);
     site.on(package_path, package);
     const std::size_t before = app.sink.events().size();
     EXPECT_EQ(apply(), "the launcher update could not be installed: could not start the installer: "
