@@ -23,8 +23,8 @@ std::optional<LauncherUpdateInfo> check_launcher_update(AppHandle&, Launcher& la
 
   UpdaterSettings found_with = settings;
   found_with.endpoints = {endpoint->text()};
-  LauncherUpdate update{to_string(release.release.version), running_launcher_version,
-                        std::move(release.release.notes), std::move(release.package.url),
+  LauncherUpdate update{to_string(release.release.version),   running_launcher_version,
+                        std::move(release.release.notes),     std::move(release.package.url),
                         std::move(release.package.signature), std::move(found_with)};
   LauncherUpdateInfo info = launcher_update_info(update);
   {

@@ -3,7 +3,6 @@
 // received so far, and the length its response announced (0 when none).
 
 #include <cstdint>
-
 #include <nlohmann/json.hpp>
 
 namespace tidewell {

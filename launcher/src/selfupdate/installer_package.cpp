@@ -13,7 +13,9 @@ constexpr std::string_view msi_signature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::string_view zip_signature = "PK\x03\x04";
 
 std::optional<InstallerKind> kind_of(std::string_view bytes) {
-  if (bytes.starts_with("MZ") || bytes.starts_with("#!") || bytes.starts_with("\x7f" "ELF"))
+  if (bytes.starts_with("MZ") || bytes.starts_with("#!") ||
+      bytes.starts_with("\x7f"
+                        "ELF"))
     return InstallerKind::program;
   if (bytes.starts_with(msi_signature)) return InstallerKind::msi;
   return std::nullopt;

@@ -2,10 +2,9 @@
 // A newer launcher build found in the update feed, kept between the check
 // and the player's request to install it, and what the page learns of it.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/url.hpp"
 #include "selfupdate/updater_settings.hpp"

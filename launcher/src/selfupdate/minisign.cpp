@@ -81,10 +81,13 @@ std::expected<Signature, std::string> read_signature(std::string_view text) {
   if (file_lines.size() < 4 || !file_lines[2].starts_with(trusted_prefix)) return std::unexpected(failure);
 
   const auto bytes = base64(file_lines[1]);
-  if (!bytes || bytes->size() != 2 + key_id_size + crypto_sign_BYTES || (*bytes)[0] != 'E') return std::unexpected(failure);
+  if (!bytes || bytes->size() != 2 + key_id_size + crypto_sign_BYTES || (*bytes)[0] != 'E')
+    return std::unexpected(failure);
   Signature signature;
-  if ((*bytes)[1] == 'D') signature.prehashed = true;
-  else if ((*bytes)[1] != 'd') return std::unexpected(failure);
+  if ((*bytes)[1] == 'D')
+    signature.prehashed = true;
+  else if ((*bytes)[1] != 'd')
+    return std::unexpected(failure);
   std::copy_n(bytes->begin() + 2, key_id_size, signature.key_id.begin());
   std::copy_n(bytes->begin() + 2 + key_id_size, crypto_sign_BYTES, signature.signature.begin());
 

@@ -12,7 +12,6 @@ namespace tidewell::minisign {
 // file and of a minisign signature file. Verifies the signature over `data`
 // and the signature of its trusted comment; the error says which part could
 // not be decoded or did not verify.
-std::expected<void, std::string> verify(std::string_view public_key, std::string_view signature,
-                                        std::string_view data);
+std::expected<void, std::string> verify(std::string_view public_key, std::string_view signature, std::string_view data);
 
 }  // namespace tidewell::minisign

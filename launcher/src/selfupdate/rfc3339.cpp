@@ -32,8 +32,8 @@ int days_in_month(int year, int month) {
 bool is_rfc3339(std::string_view text) {
   std::size_t at = 0;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!digits(text, at, 4, year) || !literal(text, at, '-') || !digits(text, at, 2, month) ||
-      !literal(text, at, '-') || !digits(text, at, 2, day))
+  if (!digits(text, at, 4, year) || !literal(text, at, '-') || !digits(text, at, 2, month) || !literal(text, at, '-') ||
+      !digits(text, at, 2, day))
     return false;
   if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return false;
   if (at >= text.size() || (text[at] != 'T' && text[at] != 't')) return false;
@@ -52,8 +52,7 @@ bool is_rfc3339(std::string_view text) {
   if (text[at] != '+' && text[at] != '-') return false;
   ++at;
   int offset_hour = 0, offset_minute = 0;
-  if (!digits(text, at, 2, offset_hour) || !literal(text, at, ':') || !digits(text, at, 2, offset_minute))
-    return false;
+  if (!digits(text, at, 2, offset_hour) || !literal(text, at, ':') || !digits(text, at, 2, offset_minute)) return false;
   return offset_hour <= 23 && offset_minute <= 59 && at == text.size();
 }
 

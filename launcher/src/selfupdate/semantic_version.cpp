@@ -58,9 +58,12 @@ std::strong_ordering compare_identifiers(std::string_view a, std::string_view b)
     const bool left_numeric = is_digits(left[i]);
     const bool right_numeric = is_digits(right[i]);
     std::strong_ordering order = std::strong_ordering::equal;
-    if (left_numeric && right_numeric) order = compare_numeric(left[i], right[i]);
-    else if (left_numeric != right_numeric) order = left_numeric ? std::strong_ordering::less : std::strong_ordering::greater;
-    else order = left[i].compare(right[i]) <=> 0;
+    if (left_numeric && right_numeric)
+      order = compare_numeric(left[i], right[i]);
+    else if (left_numeric != right_numeric)
+      order = left_numeric ? std::strong_ordering::less : std::strong_ordering::greater;
+    else
+      order = left[i].compare(right[i]) <=> 0;
     if (order != 0) return order;
   }
   return left.size() <=> right.size();

@@ -41,12 +41,9 @@ template <>
 struct tidewell::json::Record<tidewell::FeedRelease> {
   static constexpr std::string_view name = "struct RemoteRelease";
   static constexpr auto fields = std::tuple{
-      optional("version", &FeedRelease::version),
-      optional("notes", &FeedRelease::notes),
-      optional("pub_date", &FeedRelease::pub_date),
-      optional("platforms", &FeedRelease::platforms),
-      optional("url", &FeedRelease::url),
-      optional("signature", &FeedRelease::signature),
+      optional("version", &FeedRelease::version),   optional("notes", &FeedRelease::notes),
+      optional("pub_date", &FeedRelease::pub_date), optional("platforms", &FeedRelease::platforms),
+      optional("url", &FeedRelease::url),           optional("signature", &FeedRelease::signature),
       optional("name", &FeedRelease::name),
   };
 };

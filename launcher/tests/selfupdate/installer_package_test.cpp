@@ -51,11 +51,11 @@ std::string zip(const std::vector<ZipEntry>& entries) {
     const auto header = [&](std::string& to, bool central) {
       put(to, central ? 0x02014b50u : 0x04034b50u, 4);
       if (central) put(to, 20, 2);
-      put(to, 20, 2);                        // version needed
-      put(to, 0, 2);                         // flags
-      put(to, entry.deflate ? 8 : 0, 2);     // method
-      put(to, 0, 4);                         // time, date
-      put(to, 0, 4);                         // crc
+      put(to, 20, 2);                     // version needed
+      put(to, 0, 2);                      // flags
+      put(to, entry.deflate ? 8 : 0, 2);  // method
+      put(to, 0, 4);                      // time, date
+      put(to, 0, 4);                      // crc
       put(to, static_cast<std::uint32_t>(stored.size()), 4);
       put(to, static_cast<std::uint32_t>(entry.data.size()), 4);
       put(to, static_cast<std::uint32_t>(entry.name.size()), 2);
@@ -107,7 +107,8 @@ TEST(InstallerPackage, RecognisesTheKindByContent) {
        std::unexpected("the update archive holds no installer")},
       {"zip entry that is no installer", zip({{"setup.exe", "hello"}}),
        std::unexpected("the update package is not an installer")},
-      {"truncated zip", zip({{"setup.exe", exe}}).substr(0, 40), std::unexpected("the update archive could not be read")},
+      {"truncated zip", zip({{"setup.exe", exe}}).substr(0, 40),
+       std::unexpected("the update archive could not be read")},
   };
   for (const auto& c : cases) {
     const auto installer = installer_from_package(c.package);

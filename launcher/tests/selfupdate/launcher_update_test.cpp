@@ -92,7 +92,8 @@ class LauncherUpdateCommands : public ::testing::Test {
   // A feed whose release offers the package at `package_path` signed with `signature`.
   void publish(const std::string& version, const std::string& signature) {
     site.on(feed_path, test::Answer::ok(R"({"version": ")" + version + R"(", "notes": "Notes", "platforms": {
-        "windows-x86_64": {"url": ")" + site.url(package_path) + R"(", "signature": ")" + signature + R"("}}})"));
+        "windows-x86_64": {"url": ")" + site.url(package_path) +
+                                        R"(", "signature": ")" + signature + R"("}}})"));
   }
 
   std::optional<LauncherUpdateInfo> check() { return check_launcher_update(app, *launcher, settings); }
@@ -126,11 +127,13 @@ TEST_F(LauncherUpdateCommands, CheckOffersOnlyANewerReleaseForThisPlatform) {
   const std::vector<FeedCase> cases = {
       {"204", test::Answer::status_only(204), std::nullopt},
       {"404", test::Answer::status_only(404), std::nullopt},
-      {"500 with a release", [&] {
+      {"500 with a release",
+       [&] {
          auto answer = feed(R"("version": "0.2.2", )" + package);
          answer.status = 500;
          return answer;
-       }(), std::nullopt},
+       }(),
+       std::nullopt},
       {"not json", test::Answer::ok("<html>update</html>"), std::nullopt},
       {"same version", feed(R"("version": "0.2.1", )" + package), std::nullopt},
       {"older version", feed(R"("version": "0.1.9", )" + package), std::nullopt},
@@ -145,10 +148,13 @@ TEST_F(LauncherUpdateCommands, CheckOffersOnlyANewerReleaseForThisPlatform) {
       {"not semantic", feed(R"("version": "0.2", )" + package), std::nullopt},
       {"bad pub_date", feed(R"("version": "0.2.2", "pub_date": "yesterday", )" + package), std::nullopt},
       {"only another platform",
-       feed(R"("version": "0.2.2", "platforms": {"linux-x86_64": {"url": "https://cdn.example/l", "signature": "s"}}, )" +
-            package),
+       feed(
+           R"("version": "0.2.2", "platforms": {"linux-x86_64": {"url": "https://cdn.example/l", "signature": "s"}}, )" +
+           package),
        std::nullopt},
       {"missing signature", feed(R"("version": "0.2.2", "url": "https://cdn.example/setup.exe")"), std::nullopt},
+      {"redirect to plain http elsewhere", test::Answer::redirect(307, "http://runeharbor.example/latest"),
+       std::nullopt},
       {"package over plain http elsewhere",
        feed(R"("version": "0.2.2", "url": "http://cdn.example/setup.exe", "signature": "c2ln")"), std::nullopt},
   };
@@ -271,8 +277,9 @@ TEST_F(LauncherUpdateCommands, ProgressWithoutContentLengthHasTotalZero) {
     package.piece_delay = std::chrono::milliseconds(5);
     site.on(package_path, package);
     const std::size_t before = app.sink.events().size();
-    EXPECT_EQ(apply(), "the launcher update could not be installed: could not start the installer: "
-                       "Exec format error (os error 8)");
+    EXPECT_EQ(apply(),
+              "the launcher update could not be installed: could not start the installer: "
+              "Exec format error (os error 8)");
 
     const auto events = app.sink.events();
     const auto progress = progress_events({events.begin() + static_cast<std::ptrdiff_t>(before), events.end()});
@@ -280,8 +287,8 @@ TEST_F(LauncherUpdateCommands, ProgressWithoutContentLengthHasTotalZero) {
     for (std::size_t i = 0; i < progress.size(); ++i) {
       EXPECT_EQ(progress[i].total, 0u);
       if (i > 0) {
-      EXPECT_GT(progress[i].done, progress[i - 1].done);
-    }
+        EXPECT_GT(progress[i].done, progress[i - 1].done);
+      }
     }
     EXPECT_EQ(progress.back().done, exe.size());
   }
@@ -305,6 +312,9 @@ TEST_F(LauncherUpdateCommands, ApplyFailuresKeepThePendingUpdate) {
        "the launcher update could not be installed: the update signature could not be decoded"},
       {"missing package", key.sign(script), test::Answer::status_only(404),
        "the launcher update could not be installed: Download request failed with status: `404 Not Found`"},
+      {"redirect to plain http elsewhere", key.sign(script),
+       test::Answer::redirect(302, "http://runeharbor.example/setup.exe"),
+       "the launcher update could not be installed: error following redirect for url (" + site.url(package_path) + ")"},
       {"not an installer", key.sign("hello"), test::Answer::ok("hello"),
        "the launcher update could not be installed: the update package is not an installer"},
   };

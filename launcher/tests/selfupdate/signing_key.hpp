@@ -46,8 +46,8 @@ class SigningKey {
     const auto file = folder_ / (name_ + ".data");
     std::ofstream(file, std::ios::binary) << data;
     const auto signature = folder_ / (name_ + ".minisig");
-    run("minisign -S" + std::string(legacy ? " -l" : "") + " -s " + quoted(secret_file()) + " -m " +
-        quoted(file) + " -x " + quoted(signature) + " -t 'tidewell test package'");
+    run("minisign -S" + std::string(legacy ? " -l" : "") + " -s " + quoted(secret_file()) + " -m " + quoted(file) +
+        " -x " + quoted(signature) + " -t 'tidewell test package'");
     return to_base64(read_whole(signature));
   }
 

@@ -58,8 +58,8 @@ TEST(UpdateRelease, ReadsTheFeedFormat) {
 }
 
 TEST(UpdateRelease, KeepsNotesAndTheTopLevelPackage) {
-  const auto release = read_update_release(R"({"version": "0.2.2", "notes": "Faster \u00e9", )" +
-                                           std::string(package) + "}");
+  const auto release =
+      read_update_release(R"({"version": "0.2.2", "notes": "Faster \u00e9", )" + std::string(package) + "}");
   ASSERT_TRUE(release.has_value()) << release.error();
   EXPECT_EQ(release->notes, "Faster \xC3\xA9");
   const auto entry = platform_entry(*release);
@@ -86,8 +86,8 @@ TEST(UpdateRelease, ChoosesThePlatformEntryByKey) {
   };
   for (const auto& c : cases) {
     // The top-level package is ignored whenever "platforms" is there.
-    const auto release = read_update_release(R"({"version": "0.2.2", "platforms": )" + c.platforms + ", " +
-                                             std::string(package) + "}");
+    const auto release =
+        read_update_release(R"({"version": "0.2.2", "platforms": )" + c.platforms + ", " + std::string(package) + "}");
     ASSERT_TRUE(release.has_value()) << c.platforms << ": " << release.error();
     const auto chosen = platform_entry(*release);
     if (!c.chosen) {
@@ -105,11 +105,11 @@ TEST(Rfc3339, AcceptsOnlyFullDateTimes) {
                            "2024-02-29T23:59:60-23:59", "2026-01-31T00:00:00.000000001Z"}) {
     EXPECT_TRUE(is_rfc3339(text)) << text;
   }
-  for (const char* text : {"", "2026-12-17", "2026-12-17T04:05:06", "2026-12-17 04:05:06Z", "2026-13-01T00:00:00Z",
-                           "2026-02-29T00:00:00Z", "1900-02-29T00:00:00Z", "2026-04-31T00:00:00Z",
-                           "2026-12-17T24:00:00Z", "2026-12-17T04:60:00Z", "2026-12-17T04:05:61Z",
-                           "2026-12-17T04:05:06.Z", "2026-12-17T04:05:06+0100", "2026-12-17T04:05:06+24:00",
-                           "2026-12-17T04:05:06Z ", "26-12-17T04:05:06Z", "2026-12-00T04:05:06Z"}) {
+  for (const char* text :
+       {"", "2026-12-17", "2026-12-17T04:05:06", "2026-12-17 04:05:06Z", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z",
+        "1900-02-29T00:00:00Z", "2026-04-31T00:00:00Z", "2026-12-17T24:00:00Z", "2026-12-17T04:60:00Z",
+        "2026-12-17T04:05:61Z", "2026-12-17T04:05:06.Z", "2026-12-17T04:05:06+0100", "2026-12-17T04:05:06+24:00",
+        "2026-12-17T04:05:06Z ", "26-12-17T04:05:06Z", "2026-12-00T04:05:06Z"}) {
     EXPECT_FALSE(is_rfc3339(text)) << text;
   }
 }
