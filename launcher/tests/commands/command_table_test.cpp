@@ -136,8 +136,9 @@ class CommandTableTest : public ::testing::Test {
 };
 
 TEST_F(CommandTableTest, NamesMatchByteForByte) {
-  for (const char* name : {"Play", "play ", " bootstrap", "BOOTSTRAP", "bootstrap\n", "fetch", "fetch_newsx",
-                           "fetch_new", "", "read-settings", "Command"}) {
+  for (const char* name :
+       {"Play", "play ", " bootstrap", "BOOTSTRAP", "bootstrap\n", "fetch", "fetch_newsx", "fetch_new", "",
+        "read-settings", "Command", "apply update", "check_launcher_update_", "applyLauncherUpdate"}) {
     auto reply = std::make_shared<RecordingReply>();
     EXPECT_FALSE(table->invoke(name, "{}", reply)) << '"' << name << '"';
     EXPECT_EQ(reply->answer_count(), 0) << name;
@@ -150,9 +151,21 @@ TEST_F(CommandTableTest, CommandsRunOnTheCallerOrAsTasks) {
     const char* name;
     bool on_caller;
   } commands[] = {
-      {"play", true},          {"bootstrap", true},      {"open_article", true},     {"read_settings", true},
-      {"open_external", true}, {"write_settings", true}, {"open_patch_notes", true}, {"fetch_news", false},
-      {"fetch_realms", false}, {"check_update", false},  {"select_realm", false},    {"fetch_patch_notes", false},
+      {"play", true},
+      {"bootstrap", true},
+      {"open_article", true},
+      {"read_settings", true},
+      {"open_external", true},
+      {"write_settings", true},
+      {"open_patch_notes", true},
+      {"fetch_news", false},
+      {"fetch_realms", false},
+      {"check_update", false},
+      {"select_realm", false},
+      {"fetch_patch_notes", false},
+      {"apply_update", false},
+      {"check_launcher_update", false},
+      {"apply_launcher_update", false},
   };
   for (const auto& command : commands) {
     held.tasks.clear();
@@ -328,6 +341,18 @@ TEST_F(CommandTableTest, AnswerForms) {
   const auto check = call("check_update");
   EXPECT_FALSE(check.resolved);
   EXPECT_EQ(check.json, R"({"code":"error","message":"the server answered 500"})");
+  const auto apply = call("apply_update");
+  EXPECT_FALSE(apply.resolved);
+  EXPECT_EQ(apply.json, R"({"code":"error","message":"no update has been checked for yet"})");
+
+  // Nothing offered is null; the launcher update is never rejected.
+  site.on("/api/launcher/latest", test::Answer::status_only(204));
+  const auto offered = call("check_launcher_update");
+  EXPECT_TRUE(offered.resolved);
+  EXPECT_EQ(offered.json, "null");
+  const auto installer = call("apply_launcher_update");
+  EXPECT_FALSE(installer.resolved);
+  EXPECT_EQ(installer.json, R"("no launcher update has been checked for yet")");
 }
 
 TEST_F(CommandTableTest, CallsMadeTogetherAreEachAnswered) {
