@@ -289,6 +289,14 @@ TEST_F(CommandTableTest, SettingsThatGameSettingsRefusesWriteNothing) {
     EXPECT_EQ(answer.json, quoted(std::string("invalid args `settings` for command `write_settings`: ") + c.reason))
         << c.args;
   }
+  // However deep the page nests a value, the answer is the reader's first
+  // complaint.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(call("write_settings", R"({"settings": {"width": )" + deep + "}}").json,
+            quoted("invalid args `settings` for command `write_settings`: invalid type: sequence, expected u32"));
+  EXPECT_EQ(call("write_settings", R"({"other": )" + deep + "}").json,
+            quoted("invalid args `settings` for command `write_settings`: command write_settings missing required key "
+                   "settings"));
   EXPECT_FALSE(std::filesystem::exists(install.path() / "config.ini"));
 
   const auto written = call("write_settings", R"({"settings": [800, 600, true, false, false], "other": 1})");
