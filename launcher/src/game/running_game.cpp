@@ -1,6 +1,7 @@
 #include "game/running_game.hpp"
 
 #include <mutex>
+#include <utility>
 
 #include "game/log_tail.hpp"
 #include "platform/process.hpp"
@@ -21,16 +22,15 @@ bool game_running(Guarded<GameSlot>& slot) {
   return slot.value.process.has_value();
 }
 
-std::optional<ExitReport> take_game_exit(Guarded<GameSlot>& slot) {
+std::optional<GameExit> take_game_exit(Guarded<GameSlot>& slot) {
   std::lock_guard lock(slot.mutex);
   refresh_game_slot(slot.value);
   const auto exit = std::exchange(slot.value.exit, std::nullopt);
   if (!exit) return std::nullopt;
 
-  ExitReport report;
+  GameExit report;
   if (const auto* code = std::get_if<std::int32_t>(&*exit)) report.code = *code;
-  const bool clean = report.code == 0;
-  if (!clean && slot.value.log_path) report.log_tail = read_log_tail(*slot.value.log_path);
+  if (report.code != 0 && slot.value.log_path) report.log_tail = read_log_tail(*slot.value.log_path);
   return report;
 }
 

@@ -3,23 +3,13 @@
 // still runs, and collect the end of the last started game. Each takes the
 // slot's mutex for its own duration only.
 
-#include <cstdint>
 #include <optional>
-#include <string>
 
 #include "commands/launcher.hpp"
+#include "game/game_exit.hpp"
 #include "game/game_slot.hpp"
 
 namespace tidewell {
-
-// A collected end: the exit code (none when it could not be read) and the
-// end of the game's log.
-struct ExitReport {
-  std::optional<std::int32_t> code;
-  std::string log_tail;
-
-  bool operator==(const ExitReport&) const = default;
-};
 
 // With the slot's mutex held: polls the held process without waiting and,
 // when it has ended or cannot be polled, records its end and releases it.
@@ -30,6 +20,6 @@ bool game_running(Guarded<GameSlot>& slot);
 
 // Refreshes the slot and takes its recorded end out of it. The log tail is
 // empty for exit code 0 and when no log is recorded.
-std::optional<ExitReport> take_game_exit(Guarded<GameSlot>& slot);
+std::optional<GameExit> take_game_exit(Guarded<GameSlot>& slot);
 
 }  // namespace tidewell

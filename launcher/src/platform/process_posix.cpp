@@ -27,9 +27,11 @@ class SpawnSetup {
 
   // Returns 0 or the error number of the first step that failed.
   int prepare(const SpawnSpec& spec) {
-    if (int error = posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0)) return error;
+    // The two outputs first: a launcher started with closed standard streams
+    // may hold them on 0, which the null device then replaces.
     if (int error = posix_spawn_file_actions_adddup2(&actions_, spec.output_fd, 1)) return error;
     if (int error = posix_spawn_file_actions_adddup2(&actions_, spec.error_fd, 2)) return error;
+    if (int error = posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0)) return error;
     if (int error = posix_spawn_file_actions_addchdir_np(&actions_, spec.working_directory.c_str())) return error;
     if (int error = posix_spawn_file_actions_addclosefrom_np(&actions_, 3)) return error;
     sigset_t none;
