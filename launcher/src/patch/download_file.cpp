@@ -1,13 +1,13 @@
 #include "patch/download_file.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "api/http_texts.hpp"
 #include "api/source.hpp"
+#include "platform/file_io.hpp"
 
 namespace tidewell {
 namespace {
@@ -19,46 +19,6 @@ using patch_error::Io;
 using patch_error::RefusedSource;
 
 constexpr auto downloading = ProgressPhase::Downloading;
-
-// The temporary file of one attempt, closed on every way out.
-class TempFile {
- public:
-  TempFile() = default;
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  // Creates the file, or truncates it when it exists.
-  std::expected<void, IoError> open(const std::filesystem::path& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) return std::unexpected(IoError::last());
-    return {};
-  }
-
-  std::expected<void, IoError> write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return std::unexpected(IoError::last());
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-  }
-
-  std::expected<void, IoError> close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return std::unexpected(IoError::last());
-    return {};
-  }
-
- private:
-  int fd_ = -1;
-};
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
@@ -96,21 +56,23 @@ std::expected<void, PatchError> fetch_to_temp(const DownloadJob& job, const std:
 
   context.reporter.start_file(file.path, file.size, downloading);
 
-  TempFile out;
+  OwnedFd out;
   std::optional<IoError> write_failure;
   std::uint64_t received = 0;
   const http::OnHead on_head = [&](const http::Head& head) {
     if (!is_success(head.status)) return false;
-    if (auto opened = out.open(temp); !opened) {
+    auto opened = open_file(temp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!opened) {
       write_failure = opened.error();
       return false;
     }
+    out = std::move(*opened);
     received = 0;
     return true;
   };
   const http::OnData on_data = [&](std::string_view piece) {
     if (cancel.load()) return false;
-    if (auto written = out.write(piece); !written) {
+    if (auto written = write_all(out.get(), piece); !written) {
       write_failure = written.error();
       return false;
     }

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,9 +7,9 @@
 #include <system_error>
 
 #include "platform/io_error.hpp"
+#include "platform/process.hpp"
+#include "platform/process_fd.hpp"
 #include "selfupdate/installer_start.hpp"
-
-extern char** environ;
 
 namespace tidewell {
 namespace {
@@ -37,26 +36,14 @@ std::expected<std::string, std::string> write_installer(const std::string& folde
   return file;
 }
 
-std::expected<void, std::string> spawn(std::vector<std::string> command, bool search_path) {
-  std::vector<char*> argv;
-  for (std::string& argument : command) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  // A session of its own, so that the installer outlives the launcher.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-
-  pid_t pid = 0;
-  const int result = search_path ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ)
-                                 : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (result != 0) return std::unexpected("could not start the installer: " + IoError::from_errno(result).text());
+std::expected<void, std::string> run(const std::vector<std::string>& command, const std::string& folder) {
+  auto quiet = process::open_truncated("/dev/null");
+  if (!quiet) return std::unexpected("could not start the installer: " + quiet.error().text());
+  const process::SpawnSpec spec{
+      command.front(), {command.begin() + 1, command.end()}, folder, quiet->get(), quiet->get()};
+  // Nobody waits for the installer: the launcher ends as soon as it runs.
+  if (auto started = process::spawn(spec); !started)
+    return std::unexpected("could not start the installer: " + started.error().text());
   return {};
 }
 
@@ -80,8 +67,7 @@ std::expected<void, std::string> start_installer(const Installer& installer, Ins
 
   const auto file = write_installer(folder, installer);
   std::expected<void, std::string> started =
-      file ? spawn(installer_command(installer.kind, *file, mode), installer.kind == InstallerKind::msi)
-           : std::unexpected(file.error());
+      file ? run(installer_command(installer.kind, *file, mode), folder) : std::unexpected(file.error());
   if (!started) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -410,6 +411,25 @@ TEST_F(DownloadStreamTest, TempFileNames) {
   EXPECT_EQ(temp_file_name("", 3), ".3");  // stays inside the folder; never matches a digest
   EXPECT_EQ(temp_file_name("a/b", 3), std::nullopt);
   EXPECT_EQ(temp_file_name(std::string_view("a\0b", 3), 3), std::nullopt);
+}
+
+TEST_F(DownloadStreamTest, AFatalErrorInADownloadReachesThePoll) {
+  class ThrowingSink : public EventSink {
+   public:
+    void emit(std::string_view, std::string) override { throw std::runtime_error("the page is gone"); }
+  } throwing;
+  ProgressReporter failing(throwing, 100,
+                           [this] { return std::chrono::steady_clock::time_point{} + std::chrono::seconds(ticks++); });
+  serve("a.bin", "payload");
+  serve("b.bin", "other payload");
+  auto context_failing = context();
+  DownloadContext with_failing_page{.reporter = failing,
+                                    .client = client,
+                                    .manifest_address = context_failing.manifest_address,
+                                    .dev_mode = true,
+                                    .install_root = install.path()};
+  DownloadStream stream(jobs, 2, with_failing_page);
+  EXPECT_THROW(download_stream_poll(stream), std::runtime_error);
 }
 
 TEST_F(DownloadStreamTest, DroppingTheStreamCancelsWhatStillRuns) {
