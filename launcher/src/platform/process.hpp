@@ -17,11 +17,12 @@
 namespace tidewell::process {
 
 struct SpawnSpec {
-  std::filesystem::path program;            // started as is, never looked up on PATH
+  std::filesystem::path program;            // started as is unless `search_path`
   std::vector<std::string> arguments;       // after the program's own name, each one argument
-  std::filesystem::path working_directory;  // the child's current folder
+  std::filesystem::path working_directory;  // the child's current folder; empty: the launcher's
   int output_fd = -1;                       // becomes the child's standard output
   int error_fd = -1;                        // becomes the child's standard error
+  bool search_path = false;                 // look a bare program name up on PATH
 };
 
 // Starts the program with standard input on the null device, the two given

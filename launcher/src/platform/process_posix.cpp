@@ -32,7 +32,9 @@ class SpawnSetup {
     if (int error = posix_spawn_file_actions_adddup2(&actions_, spec.output_fd, 1)) return error;
     if (int error = posix_spawn_file_actions_adddup2(&actions_, spec.error_fd, 2)) return error;
     if (int error = posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0)) return error;
-    if (int error = posix_spawn_file_actions_addchdir_np(&actions_, spec.working_directory.c_str())) return error;
+    if (!spec.working_directory.empty()) {
+      if (int error = posix_spawn_file_actions_addchdir_np(&actions_, spec.working_directory.c_str())) return error;
+    }
     if (int error = posix_spawn_file_actions_addclosefrom_np(&actions_, 3)) return error;
     sigset_t none;
     sigset_t all;
@@ -66,7 +68,8 @@ std::expected<pid_t, IoError> spawn(const SpawnSpec& spec) {
   argv.push_back(nullptr);
 
   pid_t child = 0;
-  if (int error = ::posix_spawn(&child, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ)) {
+  const auto start = spec.search_path ? ::posix_spawnp : ::posix_spawn;
+  if (int error = start(&child, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ)) {
     return std::unexpected(IoError::from_errno(error));
   }
   return child;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/file_io.hpp"
 #include "platform/io_error.hpp"
 #include "platform/process.hpp"
 #include "platform/process_fd.hpp"
@@ -19,20 +20,12 @@ std::string io_failure(std::string_view what) { return std::string(what) + ": " 
 std::expected<std::string, std::string> write_installer(const std::string& folder, const Installer& installer) {
   const std::string file =
       folder + (installer.kind == InstallerKind::msi ? "/tidewell-launcher-setup.msi" : "/tidewell-launcher-setup.exe");
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
-  if (fd < 0) return std::unexpected(io_failure("could not write the installer"));
-  std::string_view rest = installer.bytes;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const std::string failure = io_failure("could not write the installer");
-      ::close(fd);
-      return std::unexpected(failure);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::close(fd) != 0) return std::unexpected(io_failure("could not write the installer"));
+  auto out = open_file(file, O_WRONLY | O_CREAT | O_EXCL, 0700);
+  if (!out) return std::unexpected("could not write the installer: " + out.error().text());
+  if (auto written = write_all(out->get(), installer.bytes); !written)
+    return std::unexpected("could not write the installer: " + written.error().text());
+  if (auto closed = out->close(); !closed)
+    return std::unexpected("could not write the installer: " + closed.error().text());
   return file;
 }
 
