@@ -1,0 +1,48 @@
+#pragma once
+// What the window shell is told to show: its one window, the page files it
+// serves from its own scheme and the policy they are served under.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tidewell::shell {
+
+// The scheme and host the page is served from: tidewell://app/<path>.
+inline constexpr char page_scheme[] = "tidewell";
+inline constexpr char page_origin[] = "tidewell://app";
+
+struct PageFile {
+  std::string bytes;  // decompressed
+  std::string mime_type;
+};
+
+// Looks up an absolute page path ("/index.html"); nothing for an unknown one.
+using PageFiles = std::function<std::optional<PageFile>(std::string_view path)>;
+
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> rgba;  // width * height * 4 bytes
+};
+
+struct WindowSettings {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  bool resizable = false;
+  bool decorated = false;
+  std::optional<WindowIcon> icon;
+  std::string start_path;  // absolute page path, e.g. "/index.html"
+};
+
+struct ShellSettings {
+  WindowSettings window;
+  std::string content_security_policy;
+  PageFiles page_files;
+};
+
+}  // namespace tidewell::shell
