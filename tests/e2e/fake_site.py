@@ -3,11 +3,13 @@
 
 Listens on 127.0.0.1 at a free port, writes the port to the file named by
 the first argument, then answers every request: the paths it knows with a
-small record, everything else with 404. Each request's path is appended to
-the file named by the second argument.
+small record, the game manifest only after a long wait (so a game-update
+check is still running while a test acts), everything else with 404. Each
+request's path is appended to the file named by the second argument.
 """
 import json
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 NEWS = [{
@@ -24,6 +26,8 @@ class Site(BaseHTTPRequestHandler):
         with open(sys.argv[2], "a", encoding="utf-8") as log:
             log.write(self.path + "\n")
         path = self.path.split("?", 1)[0]
+        if path == "/api/launcher/manifest":
+            time.sleep(60)
         body = {"/api/news": NEWS, "/api/realms": REALMS, "/api/launcher/patch-notes": []}.get(path)
         if body is None:
             self.send_response(404)
@@ -43,6 +47,7 @@ class Site(BaseHTTPRequestHandler):
 
 def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Site)
+    server.daemon_threads = True
     with open(sys.argv[1], "w", encoding="utf-8") as port_file:
         port_file.write(str(server.server_address[1]))
     server.serve_forever()
