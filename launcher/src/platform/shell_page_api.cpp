@@ -5,13 +5,22 @@
 namespace tidewell::shell {
 namespace {
 
-// Every message is {kind, ...}; every answer is {ok, value} or {ok, error},
-// so a rejection reaches the page as the very JSON value native code sent.
+// Every message is {kind, ...}; every answer is the text of {ok, value} or
+// {ok, error}, so a rejection reaches the page as the very JSON value native
+// code sent, with its keys in their order.
 constexpr std::string_view script = R"js((() => {
   'use strict';
   const channel = window.webkit.messageHandlers.tidewell;
   const send = (message) =>
-    channel.postMessage(message).then((answer) => (answer.ok ? answer.value : Promise.reject(answer.error)));
+    channel.postMessage(message).then((text) => {
+      let answer;
+      try {
+        answer = JSON.parse(text);
+      } catch (error) {
+        return Promise.reject('the launcher sent an unreadable answer');
+      }
+      return answer.ok ? answer.value : Promise.reject(answer.error);
+    });
 
   const listeners = new Map();
   let nextListener = 1;

@@ -9,17 +9,12 @@
 namespace tidewell::shell {
 namespace {
 
-constexpr char unreadable_answer[] = R"({"ok":false,"error":"the launcher sent an unreadable answer"})";
-
-// On the main thread: hands {ok, value|error} to the page's promise.
+// On the main thread: hands {"ok":true,"value":…} or {"ok":false,"error":…}
+// to the page's promise as text, which the page parses. Text keeps the
+// answer's key order; a structured value would not.
 void send(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const std::string& json) {
   const std::string envelope = std::string(ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)") + json + "}";
-  JSCValue* value = jsc_value_new_from_json(context, envelope.c_str());
-  if (value == nullptr || jsc_context_get_exception(context) != nullptr) {
-    jsc_context_clear_exception(context);
-    if (value != nullptr) g_object_unref(value);
-    value = jsc_value_new_from_json(context, unreadable_answer);
-  }
+  JSCValue* value = jsc_value_new_string(context, envelope.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }

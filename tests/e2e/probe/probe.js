@@ -1,0 +1,55 @@
+// Exercises window.launcher in the real web view and reports each finding
+// through the "report" command, then closes the window.
+const results = [];
+const record = (name, ok, detail) => results.push({ name, ok: Boolean(ok), detail: detail === undefined ? null : detail });
+const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
+async function probe() {
+  const api = window.launcher;
+  record('the page API exists at document start', api && typeof api.invoke === 'function' &&
+    typeof api.listen === 'function' && typeof api.window.minimize === 'function' &&
+    typeof api.window.close === 'function' && typeof api.window.startDragging === 'function');
+  record('inline script is refused by the content policy', window.inlineScriptRan === undefined);
+
+  let answer = await settle(api.invoke('echo', { limit: 6, text: 'ünïcode ✓', list: [1, null, true] }));
+  record('invoke resolves with the JSON answer', same(answer.value, { limit: 6, text: 'ünïcode ✓', list: [1, null, true] }), answer);
+  answer = await settle(api.invoke('echo'));
+  record('invoke sends {} without arguments', same(answer.value, {}), answer);
+  answer = await settle(api.invoke('fail'));
+  record('a command error rejects with the object', same(answer.error, { code: 'error', message: 'it failed' }), answer);
+  answer = await settle(api.invoke('fail_text'));
+  record('a text rejection rejects with the string', answer.error === 'plain text', answer);
+  answer = await settle(api.invoke('Echo'));
+  record('an unknown command is not found', answer.error === 'Command Echo not found', answer);
+  answer = await settle(api.invoke('play '));
+  record('no trimming of names', answer.error === 'Command play  not found', answer);
+
+  const many = await Promise.all(Array.from({ length: 100 }, (_, n) => api.invoke('echo', { n })));
+  record('each call gets its own answer', many.every((value, n) => value.n === n));
+
+  const first = [];
+  const second = [];
+  const unlistenFirst = await api.listen('probe://tick', (event) => first.push(event));
+  const unlistenSecond = await api.listen('probe://tick', (event) => {
+    second.push(event);
+    if (second.length === 1) unlistenSecond();
+  });
+  const emitted = await settle(api.invoke('emit'));
+  const deadline = Date.now() + 5000;
+  while (first.length < 200 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 10));
+  record('a task answers from its worker thread', emitted.value === 'emitted', emitted);
+  record('events arrive in the order raised, as {event, payload}',
+    first.length === 200 && first.every((event, n) => event.event === 'probe://tick' && same(event.payload, { n: n + 1 })),
+    first.slice(0, 3));
+  record('an unlistened handler hears no more', second.length === 1, second.length);
+  unlistenFirst();
+
+  const missing = await settle(fetch('missing.js'));
+  record('a path that is not a page file finds nothing', missing.error !== undefined || !missing.value.ok);
+
+  await api.invoke('report', { results });
+  await api.window.close();
+}
+
+probe().catch((error) => window.launcher.invoke('report', { results, error: String(error) }));
