@@ -2,6 +2,7 @@
 
 #include "lib/embedded_assets.hpp"
 #include "lib/embedded_assets_mime.hpp"
+#include "lib/shell_icon.hpp"
 
 namespace tidewell {
 
@@ -14,7 +15,7 @@ shell::ShellSettings shell_settings(const AppConfig&) {
                      .height = 657,
                      .resizable = false,
                      .decorated = false,
-                     .icon = std::nullopt,
+                     .icon_png = window_icon_png(),
                      .start_path = "/index.html"};
   settings.content_security_policy =
       "default-src 'self'; img-src 'self' https://runeharbor.example data:; script-src 'self'; style-src 'self'; "

@@ -144,15 +144,17 @@ WebKitSettings* make_view_settings() {
                                            nullptr);
 }
 
-void set_icon(GtkWindow* window, const WindowIcon& icon) {
-  if (icon.width <= 0 || icon.height <= 0 ||
-      icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
-    return;
+// An icon that does not decode leaves the window with the default one.
+void set_icon(GtkWindow* window, std::span<const unsigned char> png) {
+  if (png.empty()) return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (loader == nullptr) return;
+  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
   }
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                               icon.height, icon.width * 4, nullptr, nullptr);
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
+  g_object_unref(loader);
 }
 
 std::expected<void, std::string> create_window(State& state) {
@@ -176,7 +178,7 @@ std::expected<void, std::string> create_window(State& state) {
   gtk_window_set_decorated(state.window, settings.decorated ? TRUE : FALSE);
   gtk_window_set_resizable(state.window, settings.resizable ? TRUE : FALSE);
   gtk_window_set_position(state.window, GTK_WIN_POS_CENTER);
-  if (settings.icon) set_icon(state.window, *settings.icon);
+  set_icon(state.window, settings.icon_png);
   gtk_container_add(GTK_CONTAINER(state.window), GTK_WIDGET(state.view));
   g_signal_connect(state.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto& closed = *static_cast<State*>(data);

@@ -2,7 +2,6 @@
 // What the window shell is told to show: its one window, the page files it
 // serves from its own scheme and the policy they are served under.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -23,19 +22,13 @@ struct PageFile {
 // Looks up an absolute page path ("/index.html"); nothing for an unknown one.
 using PageFiles = std::function<std::optional<PageFile>(std::string_view path)>;
 
-struct WindowIcon {
-  int width = 0;
-  int height = 0;
-  std::span<const std::uint8_t> rgba;  // width * height * 4 bytes
-};
-
 struct WindowSettings {
   std::string title;
   int width = 0;
   int height = 0;
   bool resizable = false;
   bool decorated = false;
-  std::optional<WindowIcon> icon;
+  std::span<const unsigned char> icon_png;  // the window's icon as a PNG file; none when empty
   std::string start_path;  // absolute page path, e.g. "/index.html"
 };
 

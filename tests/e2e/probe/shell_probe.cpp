@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   shell::ShellSettings settings;
   settings.window = {.title = "Shell probe", .width = 640, .height = 400, .resizable = false, .decorated = false,
-                     .icon = std::nullopt, .start_path = "/probe.html"};
+                     .icon_png = {}, .start_path = "/probe.html"};
   settings.content_security_policy = "default-src 'self'; script-src 'self'; style-src 'self'; frame-src 'none'";
   settings.page_files = [folder](std::string_view path) { return probe_file(folder, path); };
 
