@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/http_texts.hpp"
+#include "api/site_fetch.hpp"
 #include "api/site_urls.hpp"
 #include "platform/json_read.hpp"
 
@@ -13,14 +14,9 @@ namespace {
 // the status check reads the same: the body is unreadable.
 template <class T>
 SiteList<T> read_list(const http::Client& client, const url::Url& url) {
-  auto response = client.get(url.text());
-  if (!response) {
-    if (response.error().kind == http::Failure::Kind::body) return std::unexpected(unreadable_response());
-    return std::unexpected(api_error_message(response.error()));
-  }
-  const auto status = response->head.status;
-  if (status < 200 || status > 299) return std::unexpected(server_answered(status));
-  auto list = json::read<std::vector<T>>(response->body);
+  const auto body = fetch_body(client, url);
+  if (!body) return std::unexpected(body.error());
+  auto list = json::read<std::vector<T>>(*body);
   if (!list) return std::unexpected(unreadable_response());
   return std::move(*list);
 }

@@ -4,11 +4,10 @@
 // Keys a command does not ask for are ignored.
 
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/json_read.hpp"
 

@@ -4,11 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "api/realm_selection.hpp"
 #include "api/site_pages.hpp"
@@ -159,11 +158,11 @@ bool CommandTable::invoke(std::string_view command, std::string_view args_json, 
     return true;
   }
   // The task owns the whole call; nobody waits for it or keeps a handle.
-  runtime_.spawn([&launcher = launcher_, &app = app_, found, args_json = std::string(args_json),
-                  reply = std::move(reply)] {
-    const auto args = CommandArgs::parse(args_json);
-    found->body(Call{launcher, app, found->name, args, *reply});
-  });
+  runtime_.spawn(
+      [&launcher = launcher_, &app = app_, found, args_json = std::string(args_json), reply = std::move(reply)] {
+        const auto args = CommandArgs::parse(args_json);
+        found->body(Call{launcher, app, found->name, args, *reply});
+      });
   return true;
 }
 

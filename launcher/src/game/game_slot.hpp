@@ -11,7 +11,9 @@
 
 namespace tidewell {
 
-struct UnknownExitCode {};
+struct UnknownExitCode {
+  bool operator==(const UnknownExitCode&) const = default;
+};
 using GameExitStatus = std::variant<UnknownExitCode, std::int32_t>;
 
 struct GameSlot {

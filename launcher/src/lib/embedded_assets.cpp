@@ -24,8 +24,9 @@ std::expected<std::string, AssetError> EmbeddedAssets::read(std::string_view pat
 std::expected<std::string, AssetError> EmbeddedAssets::read(const PackedAsset& asset) {
   std::string bytes(asset.size, '\0');
   std::size_t size = bytes.size();
-  const auto result = BrotliDecoderDecompress(asset.brotli.size(), reinterpret_cast<const std::uint8_t*>(asset.brotli.data()),
-                                              &size, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  const auto result =
+      BrotliDecoderDecompress(asset.brotli.size(), reinterpret_cast<const std::uint8_t*>(asset.brotli.data()), &size,
+                              reinterpret_cast<std::uint8_t*>(bytes.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || size != asset.size) return std::unexpected(AssetError::damaged);
   return bytes;
 }

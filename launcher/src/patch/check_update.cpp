@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "api/http_texts.hpp"
+#include "api/site_fetch.hpp"
 #include "api/site_urls.hpp"
 #include "patch/checked_update.hpp"
 
@@ -12,17 +13,10 @@ std::expected<UpdatePlan, CommandError> check_update(Launcher& launcher) {
   auto address = manifest_api_url(launcher.site_config, game_channel);
   if (!address) return std::unexpected(CommandError::error(std::string(message(address.error()))));
 
-  const auto response = launcher.download_client.get(address->text());
-  if (!response) {
-    const http::Failure& failure = response.error();
-    // A 2xx answer whose body could not be read whole.
-    if (failure.kind == http::Failure::Kind::body) return std::unexpected(CommandError::error(unreadable_response()));
-    return std::unexpected(CommandError::error(api_error_message(failure)));
-  }
-  if (response->head.status < 200 || response->head.status > 299)
-    return std::unexpected(CommandError::error(server_answered(response->head.status)));
+  const auto body = fetch_body(launcher.download_client, *address);
+  if (!body) return std::unexpected(CommandError::error(body.error()));
 
-  auto manifest = manifest_from_json(response->body);
+  auto manifest = manifest_from_json(*body);
   if (!manifest) return std::unexpected(CommandError::error(unreadable_response()));
 
   auto filtered = manifest_for_platform(std::move(*manifest), platform_key);

@@ -6,7 +6,8 @@
 
 namespace tidewell {
 
-ThreadPoolTaskRuntime::ThreadPoolTaskRuntime(std::size_t max_workers) : max_workers_(std::max<std::size_t>(max_workers, 1)) {
+ThreadPoolTaskRuntime::ThreadPoolTaskRuntime(std::size_t max_workers)
+    : max_workers_(std::max<std::size_t>(max_workers, 1)) {
   const std::lock_guard lock(mutex_);
   workers_.emplace_back([this] { work(); });
   ++idle_;

@@ -1,6 +1,7 @@
 #include "platform/url.hpp"
 
 #include <curl/curl.h>
+#include <unicode/uidna.h>
 
 #include <algorithm>
 #include <charconv>
@@ -125,6 +126,28 @@ std::optional<std::uint16_t> parse_port(const std::optional<std::string>& text) 
   return port;
 }
 
+// An internationalised domain name in its ASCII form, as the URL rules map
+// it (UTS #46, non-transitional, hyphens not checked); none when the name is
+// not a valid domain. Plain ASCII names pass unchanged.
+std::optional<std::string> domain_to_ascii(const std::string& host) {
+  if (std::ranges::all_of(host, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return host;
+  UErrorCode status = U_ZERO_ERROR;
+  static const std::unique_ptr<UIDNA, decltype(&uidna_close)> idna(
+      uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status),
+      &uidna_close);
+  if (!idna) return std::nullopt;
+  std::string ascii(host.size() * 4 + 64, '\0');
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  status = U_ZERO_ERROR;
+  const int32_t length = uidna_nameToASCII_UTF8(idna.get(), host.data(), static_cast<int32_t>(host.size()),
+                                                ascii.data(), static_cast<int32_t>(ascii.size()), &info, &status);
+  constexpr uint32_t ignored = UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
+                               UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+  if (U_FAILURE(status) || (info.errors & ~ignored) != 0) return std::nullopt;
+  ascii.resize(static_cast<std::size_t>(length));
+  return ascii;
+}
+
 // Writes the URL held by the handle the way the URL rules write it.
 std::optional<Url> finish(CURLU* handle) {
   const auto scheme = get_part(handle, CURLUPART_SCHEME);
@@ -132,7 +155,13 @@ std::optional<Url> finish(CURLU* handle) {
   const std::string lower_scheme = text::ascii_lower(*scheme);
   const bool special = is_special(lower_scheme);
 
-  std::string host = text::ascii_lower(get_part(handle, CURLUPART_HOST).value_or(""));
+  std::string host = get_part(handle, CURLUPART_HOST).value_or("");
+  if (special) {
+    auto ascii = domain_to_ascii(host);
+    if (!ascii) return std::nullopt;
+    host = std::move(*ascii);
+  }
+  host = text::ascii_lower(host);
   if (!host.empty() && curl_url_set(handle, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK) return std::nullopt;
   auto text = get_part(handle, CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
   if (!text) return std::nullopt;

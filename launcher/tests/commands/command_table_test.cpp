@@ -35,7 +35,9 @@ class RecordingReply final : public Reply {
   };
 
   void resolve(std::string result_json) override { record({true, std::move(result_json), std::this_thread::get_id()}); }
-  void reject(std::string rejection_json) override { record({false, std::move(rejection_json), std::this_thread::get_id()}); }
+  void reject(std::string rejection_json) override {
+    record({false, std::move(rejection_json), std::this_thread::get_id()});
+  }
 
   std::optional<Answer> answer() const {
     const std::lock_guard lock(mutex_);
@@ -148,10 +150,9 @@ TEST_F(CommandTableTest, CommandsRunOnTheCallerOrAsTasks) {
     const char* name;
     bool on_caller;
   } commands[] = {
-      {"bootstrap", true},         {"open_article", true},      {"read_settings", true},
-      {"open_external", true},     {"write_settings", true},    {"open_patch_notes", true},
-      {"fetch_news", false},       {"fetch_realms", false},     {"check_update", false},
-      {"select_realm", false},     {"fetch_patch_notes", false},
+      {"bootstrap", true},      {"open_article", true},     {"read_settings", true},      {"open_external", true},
+      {"write_settings", true}, {"open_patch_notes", true}, {"fetch_news", false},        {"fetch_realms", false},
+      {"check_update", false},  {"select_realm", false},    {"fetch_patch_notes", false},
   };
   for (const auto& command : commands) {
     held.tasks.clear();
@@ -175,8 +176,9 @@ TEST_F(CommandTableTest, TasksAnswerFromAWorkerInlineCommandsFromTheCaller) {
   site.on("/api/realms", test::Answer::ok(R"([{"id": 3, "name": "Tide", "host": "h.example", "port": 7000}])"));
   const auto realms = call("fetch_realms");
   EXPECT_TRUE(realms.resolved);
-  EXPECT_EQ(realms.json,
-            R"([{"id":3,"name":"Tide","tagline":null,"host":"h.example","port":7000,"status":null,"onlineCount":null}])");
+  EXPECT_EQ(
+      realms.json,
+      R"([{"id":3,"name":"Tide","tagline":null,"host":"h.example","port":7000,"status":null,"onlineCount":null}])");
   EXPECT_NE(realms.thread, std::this_thread::get_id());
 
   const auto settings = call("read_settings");
@@ -215,7 +217,8 @@ TEST_F(CommandTableTest, LimitMustBeAnUnsigned32BitInteger) {
 TEST_F(CommandTableTest, LimitsInRangeRunTheBodyAndExtraKeysAreIgnored) {
   site.on("/api/news", test::Answer::ok("[]"));
   site.on("/api/launcher/patch-notes", test::Answer::ok("[]"));
-  for (const char* args : {R"({"limit": 0})", R"({"limit": 4294967295})", R"({"limit": 3, "id": "x", "more": [1, {}]})"}) {
+  for (const char* args :
+       {R"({"limit": 0})", R"({"limit": 4294967295})", R"({"limit": 3, "id": "x", "more": [1, {}]})"}) {
     const auto answer = call("fetch_news", args);
     EXPECT_TRUE(answer.resolved) << args;
     EXPECT_EQ(answer.json, "[]");
@@ -278,7 +281,8 @@ TEST_F(CommandTableTest, SettingsThatGameSettingsRefusesWriteNothing) {
   const auto written = call("write_settings", R"({"settings": [800, 600, true, false, false], "other": 1})");
   EXPECT_TRUE(written.resolved);
   EXPECT_EQ(written.json, "null");
-  EXPECT_EQ(call("read_settings").json, R"({"width":800,"height":600,"windowed":true,"fullWindow":false,"sound":false})");
+  EXPECT_EQ(call("read_settings").json,
+            R"({"width":800,"height":600,"windowed":true,"fullWindow":false,"sound":false})");
 }
 
 TEST_F(CommandTableTest, TextArgumentsMustBeStrings) {
@@ -292,8 +296,8 @@ TEST_F(CommandTableTest, TextArgumentsMustBeStrings) {
               quoted(std::string("invalid args `") + command.key + "` for command `" + command.command +
                      "`: invalid type: integer `5`, expected a string"));
     EXPECT_EQ(call(command.command).json,
-              quoted(std::string("invalid args `") + command.key + "` for command `" + command.command +
-                     "`: command " + command.command + " missing required key " + command.key));
+              quoted(std::string("invalid args `") + command.key + "` for command `" + command.command + "`: command " +
+                     command.command + " missing required key " + command.key));
   }
   EXPECT_TRUE(app.opener_.opened.empty());
 }
@@ -306,7 +310,8 @@ TEST_F(CommandTableTest, AnswerForms) {
   const auto started = call("bootstrap", R"({"ignored": true})");
   EXPECT_TRUE(started.resolved);
   const std::string origin = site.url("/").substr(0, site.url("/").size() - 1);
-  const auto expected = nlohmann::ordered_json{{"installRoot", install.path().string()}, {"origin", origin}, {"server", nullptr}};
+  const auto expected =
+      nlohmann::ordered_json{{"installRoot", install.path().string()}, {"origin", origin}, {"server", nullptr}};
   EXPECT_EQ(started.json, expected.dump());
 
   // A text rejection is a JSON string; a record rejection is the command

@@ -16,12 +16,28 @@ namespace {
 const std::filesystem::path page_dir = std::filesystem::path(TIDEWELL_TEST_DATA) / ".." / ".." / "src";
 
 const std::vector<std::string> page_paths = {
-    "/index.html",           "/main.js",          "/app.css",           "/theme.css",
-    "/fonts/cinzel.woff2",   "/fonts/figtree.woff2",
-    "/assets/hero.jpg",      "/assets/logo.png",  "/assets/cloud-2.png", "/assets/cloud-3.png",
-    "/assets/parchment.jpg", "/assets/corner.png", "/assets/texture-marble.jpg", "/assets/leaf-sprig.png",
-    "/assets/gem-gold.png",  "/assets/sep-gold.png", "/assets/rod-cap-left.png", "/assets/rod-cap-right.png",
-    "/assets/rod-beam.png",  "/assets/emblem.png", "/assets/vine-swag.png", "/assets/vine-vertical.png",
+    "/index.html",
+    "/main.js",
+    "/app.css",
+    "/theme.css",
+    "/fonts/cinzel.woff2",
+    "/fonts/figtree.woff2",
+    "/assets/hero.jpg",
+    "/assets/logo.png",
+    "/assets/cloud-2.png",
+    "/assets/cloud-3.png",
+    "/assets/parchment.jpg",
+    "/assets/corner.png",
+    "/assets/texture-marble.jpg",
+    "/assets/leaf-sprig.png",
+    "/assets/gem-gold.png",
+    "/assets/sep-gold.png",
+    "/assets/rod-cap-left.png",
+    "/assets/rod-cap-right.png",
+    "/assets/rod-beam.png",
+    "/assets/emblem.png",
+    "/assets/vine-swag.png",
+    "/assets/vine-vertical.png",
 };
 
 std::string file_bytes(const std::filesystem::path& path) {
@@ -54,10 +70,10 @@ TEST(EmbeddedAssets, TextFilesAreHeldCompressed) {
 }
 
 TEST(EmbeddedAssets, OtherPathsFindNothing) {
-  for (const char* path : {"", "/", "index.html", "/index.html/", "//index.html", "/INDEX.HTML", "/index.htm",
-                           "/./index.html", "/fonts", "/fonts/", "/fonts/README.md", "/fonts/LICENSE-cinzel.txt",
-                           "/assets/hero.jpg?v=1", "/assets/../index.html", "/../src/index.html", "/src/main.js",
-                           "/assets\\hero.jpg"}) {
+  for (const char* path :
+       {"", "/", "index.html", "/index.html/", "//index.html", "/INDEX.HTML", "/index.htm", "/./index.html", "/fonts",
+        "/fonts/", "/fonts/README.md", "/fonts/LICENSE-cinzel.txt", "/assets/hero.jpg?v=1", "/assets/../index.html",
+        "/../src/index.html", "/src/main.js", "/assets\\hero.jpg"}) {
     EXPECT_EQ(EmbeddedAssets::find(path), nullptr) << path;
     const auto read = EmbeddedAssets::read(path);
     ASSERT_FALSE(read.has_value()) << path;

@@ -55,6 +55,14 @@ TEST(Url, RefusesTextsThatAreNotAbsoluteUrls) {
   }
 }
 
+TEST(Url, InternationalisedHostsAreWrittenInAscii) {
+  const auto url = parse("https://B\xC3\xBC" "cher.example:8443/x");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->host(), "xn--bcher-kva.example");
+  EXPECT_EQ(url->origin(), "https://xn--bcher-kva.example:8443");
+  EXPECT_EQ(url->text(), "https://xn--bcher-kva.example:8443/x");
+}
+
 TEST(Url, OriginLeavesTheDefaultPortOut) {
   EXPECT_EQ(parse("https://Example.com:443/a?b")->origin(), "https://example.com");
   EXPECT_EQ(parse("http://127.0.0.1:8080/a")->origin(), "http://127.0.0.1:8080");
