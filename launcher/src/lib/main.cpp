@@ -48,7 +48,12 @@ struct ConfigBuild {
 void* build_config(void* data) {
   auto& build = *static_cast<ConfigBuild*>(data);
   try {
-    build.config.emplace(build_app_config());
+    auto config = build_app_config();
+    if (config) {
+      build.config.emplace(std::move(*config));
+    } else {
+      build.failure = std::move(config.error());
+    }
   } catch (const std::exception& error) {
     build.failure = error.what();
   } catch (...) {
@@ -102,6 +107,7 @@ AppConfig app_config_on_own_thread() {
   };
 
   const AppConfig config = app_config_on_own_thread();
+  if (config.windows.empty()) throw FatalError("the window could not be created: the configuration names no window");
 
   auto app = shell::ShellApp::build(shell_settings(config), std::move(invoke_handler));
   if (!app) throw FatalError("the window could not be created: " + app.error());

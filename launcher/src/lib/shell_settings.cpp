@@ -1,30 +1,45 @@
 #include "lib/shell_settings.hpp"
 
+#include <cmath>
+
 #include "lib/embedded_assets.hpp"
 #include "lib/embedded_assets_mime.hpp"
-#include "lib/shell_icon.hpp"
 
 namespace tidewell {
+namespace {
 
-AppConfig build_app_config() { return {}; }
+int pixels(double logical) { return static_cast<int>(std::lround(logical)); }
 
-shell::ShellSettings shell_settings(const AppConfig&) {
+// The grant each of the shell's window operations needs.
+std::string_view window_permission(std::string_view operation) {
+  if (operation == "minimize") return "window:allow-minimize";
+  if (operation == "close") return "window:allow-close";
+  if (operation == "startDragging") return "window:allow-start-dragging";
+  return {};
+}
+
+}  // namespace
+
+shell::ShellSettings shell_settings(const AppConfig& config) {
+  const MainWindowConfig& window = config.windows.front();
   shell::ShellSettings settings;
-  settings.window = {.title = "Runeharbor Online",
-                     .width = 1090,
-                     .height = 657,
-                     .resizable = false,
-                     .decorated = false,
-                     .icon_png = window_icon_png(),
-                     .start_path = "/index.html"};
-  settings.content_security_policy =
-      "default-src 'self'; img-src 'self' https://runeharbor.example data:; script-src 'self'; style-src 'self'; "
-      "font-src 'self'; connect-src 'self' ipc: http://ipc.localhost; object-src 'none'; base-uri 'none'; "
-      "frame-src 'none'";
+  settings.window = {.title = window.title,
+                     .width = pixels(window.width),
+                     .height = pixels(window.height),
+                     .centred = window.center,
+                     .resizable = window.resizable,
+                     .decorated = window.decorations,
+                     .icon_png = config.window_icon,
+                     .start_path = "/" + window.url};
+  settings.content_security_policy = config.content_security_policy;
   settings.page_files = [](std::string_view path) -> std::optional<shell::PageFile> {
     auto bytes = EmbeddedAssets::read(path);
     if (!bytes) return std::nullopt;
     return shell::PageFile{std::move(*bytes), std::string(mime_type(path))};
+  };
+  settings.window_operation_allowed = [&grants = config.grants, label = window.label](std::string_view operation) {
+    const auto permission = window_permission(operation);
+    return !permission.empty() && grants.allows(label, permission);
   };
   return settings;
 }

@@ -60,6 +60,7 @@ void start_dragging(State& state) {
 }
 
 bool run_window_operation(State& state, std::string_view operation) {
+  if (!state.settings.window_operation_allowed || !state.settings.window_operation_allowed(operation)) return false;
   if (operation == "minimize") {
     gtk_window_iconify(state.window);
   } else if (operation == "close") {
@@ -98,7 +99,7 @@ void on_page_call(PageCall call, gpointer data) {
     if (run_window_operation(state, call.name)) {
       call.reply->resolve("null");
     } else {
-      call.reply->reject(quoted_json("unknown window operation " + call.name));
+      call.reply->reject(quoted_json("window." + call.name + " not allowed"));
     }
     return;
   }
@@ -145,11 +146,11 @@ WebKitSettings* make_view_settings() {
 }
 
 // An icon that does not decode leaves the window with the default one.
-void set_icon(GtkWindow* window, std::span<const unsigned char> png) {
+void set_icon(GtkWindow* window, std::string_view png) {
   if (png.empty()) return;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (loader == nullptr) return;
-  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
     if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, pixbuf);
   } else {
     gdk_pixbuf_loader_close(loader, nullptr);
@@ -177,7 +178,7 @@ std::expected<void, std::string> create_window(State& state) {
   gtk_window_set_title(state.window, settings.title.c_str());
   gtk_window_set_decorated(state.window, settings.decorated ? TRUE : FALSE);
   gtk_window_set_resizable(state.window, settings.resizable ? TRUE : FALSE);
-  gtk_window_set_position(state.window, GTK_WIN_POS_CENTER);
+  if (settings.centred) gtk_window_set_position(state.window, GTK_WIN_POS_CENTER);
   set_icon(state.window, settings.icon_png);
   gtk_container_add(GTK_CONTAINER(state.window), GTK_WIDGET(state.view));
   g_signal_connect(state.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,16 +25,22 @@ struct WindowSettings {
   std::string title;
   int width = 0;
   int height = 0;
+  bool centred = true;
   bool resizable = false;
   bool decorated = false;
-  std::span<const unsigned char> icon_png;  // the window's icon as a PNG file; none when empty
-  std::string start_path;  // absolute page path, e.g. "/index.html"
+  std::string_view icon_png;  // the window's icon as a PNG file; none when empty
+  std::string start_path;     // absolute page path, e.g. "/index.html"
 };
+
+// The shell's own operations the page may call: "minimize", "close",
+// "startDragging".
+using WindowOperationGrant = std::function<bool(std::string_view operation)>;
 
 struct ShellSettings {
   WindowSettings window;
   std::string content_security_policy;
   PageFiles page_files;
+  WindowOperationGrant window_operation_allowed;
 };
 
 }  // namespace tidewell::shell

@@ -45,6 +45,9 @@ async function probe() {
   record('an unlistened handler hears no more', second.length === 1, second.length);
   unlistenFirst();
 
+  const refused = await settle(api.window.minimize());
+  record('a window operation without its grant is refused', refused.error === 'window.minimize not allowed', refused);
+
   const missing = await settle(fetch('missing.js'));
   record('a path that is not a page file finds nothing', missing.error !== undefined || !missing.value.ok);
 

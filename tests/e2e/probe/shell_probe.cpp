@@ -45,9 +45,10 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = argv[1];
   shell::ShellSettings settings;
-  settings.window = {.title = "Shell probe", .width = 640, .height = 400, .resizable = false, .decorated = false,
-                     .icon_png = {}, .start_path = "/probe.html"};
+  settings.window = {.title = "Shell probe", .width = 640, .height = 400, .start_path = "/probe.html"};
   settings.content_security_policy = "default-src 'self'; script-src 'self'; style-src 'self'; frame-src 'none'";
+  // The probe may close its window, and nothing else.
+  settings.window_operation_allowed = [](std::string_view operation) { return operation == "close"; };
   settings.page_files = [folder](std::string_view path) { return probe_file(folder, path); };
 
   EventSink* events = nullptr;
