@@ -1,9 +1,11 @@
 #include "lib/shell_settings.hpp"
 
 #include <cmath>
+#include <memory>
 
 #include "lib/embedded_assets.hpp"
 #include "lib/embedded_assets_mime.hpp"
+#include "platform/browser.hpp"
 
 namespace tidewell {
 namespace {
@@ -40,6 +42,14 @@ shell::ShellSettings shell_settings(const AppConfig& config) {
   settings.window_operation_allowed = [&grants = config.grants, label = window.label](std::string_view operation) {
     const auto permission = window_permission(operation);
     return !permission.empty() && grants.allows(label, permission);
+  };
+  settings.open_link = [&grants = config.grants, label = window.label,
+                        opener = std::make_shared<SystemBrowserOpener>()](
+                           std::string_view url) -> std::expected<void, std::string> {
+    if (!grants.allows(label, "opener:allow-open-url") || !grants.opener_may_open(url)) {
+      return std::unexpected("not allowed to open " + std::string(url));
+    }
+    return opener->open(url);
   };
   return settings;
 }

@@ -95,6 +95,16 @@ void on_page_call(PageCall call, gpointer data) {
     call.reply->reject(quoted_json("the page may not call the launcher"));
     return;
   }
+  if (call.kind == PageCall::Kind::Open) {
+    auto opened = state.settings.open_link ? state.settings.open_link(call.name)
+                                           : std::unexpected("opening links is not allowed");
+    if (opened) {
+      call.reply->resolve("null");
+    } else {
+      call.reply->reject(quoted_json(opened.error()));
+    }
+    return;
+  }
   if (call.kind == PageCall::Kind::Window) {
     if (run_window_operation(state, call.name)) {
       call.reply->resolve("null");

@@ -86,6 +86,18 @@ constexpr std::string_view script = R"js((() => {
       }
     }
   }, true);
+
+  // Links meant for another window (target "_blank", or clicked with Ctrl or
+  // Shift) to http, https, mailto or tel go to the system opener instead.
+  const openable = new Set(['http:', 'https:', 'mailto:', 'tel:']);
+  document.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.altKey || event.metaKey) return;
+    const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
+    if (!link || !openable.has(link.protocol)) return;
+    if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
+    event.preventDefault();
+    send({ kind: 'open', url: link.href }).catch((error) => console.error(error));
+  });
 })();
 )js";
 

@@ -42,6 +42,11 @@ std::optional<PageCall> read_call(JSCValue* message) {
     if (!operation) return std::nullopt;
     return PageCall{PageCall::Kind::Window, std::move(*operation), {}, nullptr};
   }
+  if (kind == "open") {
+    auto url = string_property(message, "url");
+    if (!url) return std::nullopt;
+    return PageCall{PageCall::Kind::Open, std::move(*url), {}, nullptr};
+  }
   return std::nullopt;
 }
 

@@ -14,9 +14,9 @@ typedef void* gpointer;
 namespace tidewell::shell {
 
 struct PageCall {
-  enum class Kind { Command, Window };
+  enum class Kind { Command, Window, Open };
   Kind kind = Kind::Command;
-  std::string name;       // the command, or the window operation
+  std::string name;       // the command, the window operation, or the URL to open
   std::string args_json;  // commands only
   std::shared_ptr<PageReply> reply;
 };

@@ -2,6 +2,7 @@
 // What the window shell is told to show: its one window, the page files it
 // serves from its own scheme and the policy they are served under.
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,11 +37,16 @@ struct WindowSettings {
 // "startDragging".
 using WindowOperationGrant = std::function<bool(std::string_view operation)>;
 
+// Opens a link of the page in the system browser, if its grants allow; the
+// error says why not.
+using LinkOpener = std::function<std::expected<void, std::string>(std::string_view url)>;
+
 struct ShellSettings {
   WindowSettings window;
   std::string content_security_policy;
   PageFiles page_files;
   WindowOperationGrant window_operation_allowed;
+  LinkOpener open_link;
 };
 
 }  // namespace tidewell::shell

@@ -48,6 +48,27 @@ async function probe() {
   const refused = await settle(api.window.minimize());
   record('a window operation without its grant is refused', refused.error === 'window.minimize not allowed', refused);
 
+  // Links: only those meant for another window go to the opener; a plain
+  // link to another site does not take the view away from the page.
+  const link = (href, target) => {
+    const a = document.createElement('a');
+    a.href = href;
+    if (target) a.target = target;
+    a.textContent = href;
+    document.body.append(a);
+    return a;
+  };
+  link('https://allowed.example/news/1', '_blank').click();
+  link('https://elsewhere.example/', '_blank').click();
+  link('ftp://allowed.example/file', '_blank').click();
+  link('https://allowed.example/plain').click();
+  link('mailto:team@allowed.example').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, ctrlKey: true }));
+  const opened = await api.invoke('opened');
+  record('links for another window go to the opener', same(opened,
+    ['https://allowed.example/news/1', 'https://elsewhere.example/', 'mailto:team@allowed.example']), opened);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  record('the view stays on its page', location.href === 'tidewell://app/probe.html', location.href);
+
   const missing = await settle(fetch('missing.js'));
   record('a path that is not a page file finds nothing', missing.error !== undefined || !missing.value.ok);
 

@@ -7,6 +7,9 @@
 //   fail_text  rejects with a plain string
 //   emit       raises events from a worker thread, then answers from it
 //   report     prints its arguments as one line of JSON, then answers
+//   opened     answers with the links handed to the opener so far
+// Links to https://allowed.example/ open (nothing is started); others are
+// refused.
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/shell_app.hpp"
 
@@ -51,8 +55,15 @@ int main(int argc, char** argv) {
   settings.window_operation_allowed = [](std::string_view operation) { return operation == "close"; };
   settings.page_files = [folder](std::string_view path) { return probe_file(folder, path); };
 
+  std::vector<std::string> opened;
+  settings.open_link = [&opened](std::string_view url) -> std::expected<void, std::string> {
+    opened.emplace_back(url);
+    if (!url.starts_with("https://allowed.example/")) return std::unexpected("not allowed to open " + std::string(url));
+    return {};
+  };
+
   EventSink* events = nullptr;
-  auto handler = [&events](std::string_view command, std::string_view args_json,
+  auto handler = [&events, &opened](std::string_view command, std::string_view args_json,
                            std::shared_ptr<shell::PageReply> reply) {
     if (command == "echo") {
       reply->resolve(std::string(args_json));
@@ -66,6 +77,10 @@ int main(int argc, char** argv) {
         events->emit("probe://nobody", "null");
         reply->resolve("\"emitted\"");
       }).detach();
+    } else if (command == "opened") {
+      std::string list = "[";
+      for (const auto& url : opened) list += (list.size() > 1 ? ",\"" : "\"") + url + "\"";
+      reply->resolve(list + "]");
     } else if (command == "report") {
       std::printf("%.*s\n", static_cast<int>(args_json.size()), args_json.data());
       std::fflush(stdout);
