@@ -43,9 +43,9 @@ shell::ShellSettings shell_settings(const AppConfig& config) {
     const auto permission = window_permission(operation);
     return !permission.empty() && grants.allows(label, permission);
   };
-  settings.open_link = [&grants = config.grants, label = window.label,
-                        opener = std::make_shared<SystemBrowserOpener>()](
-                           std::string_view url) -> std::expected<void, std::string> {
+  settings.open_link =
+      [&grants = config.grants, label = window.label,
+       opener = std::make_shared<SystemBrowserOpener>()](std::string_view url) -> std::expected<void, std::string> {
     if (!grants.allows(label, "opener:allow-open-url") || !grants.opener_may_open(url)) {
       return std::unexpected("not allowed to open " + std::string(url));
     }

@@ -4,24 +4,15 @@
 #include <webkit2/webkit2.h>
 
 #include <cstring>
-#include <optional>
 
 #include "platform/shell_event_sink.hpp"
 #include "platform/shell_fatal.hpp"
 #include "platform/shell_page_api.hpp"
 #include "platform/shell_page_channel.hpp"
 #include "platform/shell_scheme.hpp"
+#include "platform/shell_window_control.hpp"
 
 namespace tidewell::shell {
-
-// The last primary-button press on the view, still held: a page-requested
-// drag needs the real press (button, root position, time).
-struct HeldPress {
-  guint button = 0;
-  gint root_x = 0;
-  gint root_y = 0;
-  guint32 time = 0;
-};
 
 struct ShellApp::State {
   ShellSettings settings;
@@ -30,7 +21,7 @@ struct ShellApp::State {
   WebKitUserContentManager* content = nullptr;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
-  std::optional<HeldPress> press;
+  WindowControl window_control;
   PageEventSink events{[this](const std::string& script) { run_on_page(script); }};
 
   void run_on_page(const std::string& script) const {
@@ -50,48 +41,11 @@ bool is_page_uri(const char* uri) {
   return uri != nullptr && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
 }
 
-// ---------------------------------------------------------------- window operations
-
-void start_dragging(State& state) {
-  if (!state.press || state.window == nullptr) return;
-  const HeldPress press = *state.press;
-  state.press.reset();
-  gtk_window_begin_move_drag(state.window, static_cast<gint>(press.button), press.root_x, press.root_y, press.time);
-}
-
-bool run_window_operation(State& state, std::string_view operation) {
-  if (!state.settings.window_operation_allowed || !state.settings.window_operation_allowed(operation)) return false;
-  if (operation == "minimize") {
-    gtk_window_iconify(state.window);
-  } else if (operation == "close") {
-    gtk_window_close(state.window);
-  } else if (operation == "startDragging") {
-    start_dragging(state);
-  } else {
-    return false;
-  }
-  return true;
-}
-
-gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
-  auto& state = *static_cast<State*>(data);
-  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
-    state.press = HeldPress{event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
-                            event->time};
-  }
-  return FALSE;  // the page still gets the press
-}
-
-gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
-  if (event->button == GDK_BUTTON_PRIMARY) static_cast<State*>(data)->press.reset();
-  return FALSE;
-}
-
 // ---------------------------------------------------------------- page calls
 
 void on_page_call(PageCall call, gpointer data) {
   auto& state = *static_cast<State*>(data);
-  if (!is_page_uri(webkit_web_view_get_uri(state.view))) {
+  if (state.view == nullptr || !is_page_uri(webkit_web_view_get_uri(state.view))) {
     call.reply->reject(quoted_json("the page may not call the launcher"));
     return;
   }
@@ -106,7 +60,8 @@ void on_page_call(PageCall call, gpointer data) {
     return;
   }
   if (call.kind == PageCall::Kind::Window) {
-    if (run_window_operation(state, call.name)) {
+    const auto& allowed = state.settings.window_operation_allowed;
+    if (allowed && allowed(call.name) && state.window_control.run(call.name)) {
       call.reply->resolve("null");
     } else {
       call.reply->reject(quoted_json("window." + call.name + " not allowed"));
@@ -139,9 +94,8 @@ WebKitUserContentManager* make_content_manager(State& state) {
   const std::string allowed = std::string(page_origin) + "/*";
   const char* const allow_list[] = {allowed.c_str(), nullptr};
   const std::string source(page_api_script());
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   connect_page_channel(content, on_page_call, &state);
@@ -149,10 +103,10 @@ WebKitUserContentManager* make_content_manager(State& state) {
 }
 
 WebKitSettings* make_view_settings() {
-  return webkit_settings_new_with_settings("enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",
-                                           FALSE, "enable-back-forward-navigation-gestures", FALSE,
-                                           "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
-                                           nullptr);
+  return webkit_settings_new_with_settings(
+      "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
+      "enable-back-forward-navigation-gestures", FALSE, "hardware-acceleration-policy",
+      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 }
 
 // An icon that does not decode leaves the window with the default one.
@@ -160,7 +114,8 @@ void set_icon(GtkWindow* window, std::string_view png) {
   if (png.empty()) return;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (loader == nullptr) return;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
     if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, pixbuf);
   } else {
     gdk_pixbuf_loader_close(loader, nullptr);
@@ -180,8 +135,6 @@ std::expected<void, std::string> create_window(State& state) {
                                             state.content, "settings", view_settings, nullptr));
   g_object_unref(view_settings);
   gtk_widget_set_size_request(GTK_WIDGET(state.view), settings.width, settings.height);
-  g_signal_connect(state.view, "button-press-event", G_CALLBACK(on_button_press), &state);
-  g_signal_connect(state.view, "button-release-event", G_CALLBACK(on_button_release), &state);
   g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
 
   state.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -191,8 +144,10 @@ std::expected<void, std::string> create_window(State& state) {
   if (settings.centred) gtk_window_set_position(state.window, GTK_WIN_POS_CENTER);
   set_icon(state.window, settings.icon_png);
   gtk_container_add(GTK_CONTAINER(state.window), GTK_WIDGET(state.view));
+  state.window_control.attach(state.window, GTK_WIDGET(state.view));
   g_signal_connect(state.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto& closed = *static_cast<State*>(data);
+                     closed.window_control.detach();
                      closed.view = nullptr;
                      closed.window = nullptr;
                      gtk_main_quit();
@@ -211,8 +166,7 @@ ShellApp::ShellApp(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 ShellApp::~ShellApp() = default;
 
-std::expected<std::unique_ptr<ShellApp>, std::string> ShellApp::build(ShellSettings settings,
-                                                                      CommandHandler handler) {
+std::expected<std::unique_ptr<ShellApp>, std::string> ShellApp::build(ShellSettings settings, CommandHandler handler) {
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("failed to open the display");
   auto state = std::make_unique<State>();
   state->settings = std::move(settings);

@@ -13,7 +13,7 @@ namespace {
 
 struct Connection {
   PageCallHandler handler;
-  gpointer data;
+  void* data;
 };
 
 std::optional<std::string> string_property(JSCValue* message, const char* name) {
@@ -72,12 +72,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 }  // namespace
 
-void connect_page_channel(WebKitUserContentManager* content, PageCallHandler handler, gpointer data) {
+void connect_page_channel(WebKitUserContentManager* content, PageCallHandler handler, void* data) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, page_channel, nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + page_channel;
-  g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), new Connection{handler, data},
-                        [](gpointer connection, GClosure*) { delete static_cast<Connection*>(connection); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      content, signal.c_str(), G_CALLBACK(on_message), new Connection{handler, data},
+      [](gpointer connection, GClosure*) { delete static_cast<Connection*>(connection); }, GConnectFlags{});
 }
 
 std::string quoted_json(const std::string& text) {

@@ -9,7 +9,6 @@
 #include "platform/shell_page_reply.hpp"
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
-typedef void* gpointer;
 
 namespace tidewell::shell {
 
@@ -21,9 +20,9 @@ struct PageCall {
   std::shared_ptr<PageReply> reply;
 };
 
-using PageCallHandler = void (*)(PageCall call, gpointer data);
+using PageCallHandler = void (*)(PageCall call, void* data);
 
-void connect_page_channel(WebKitUserContentManager* content, PageCallHandler handler, gpointer data);
+void connect_page_channel(WebKitUserContentManager* content, PageCallHandler handler, void* data);
 
 // `text` as a JSON string (invalid UTF-8 replaced).
 std::string quoted_json(const std::string& text);

@@ -21,8 +21,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& settings = *static_cast<const ShellSettings*>(data);
   auto file = find_page_file(settings, request);
   if (!file) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s",
-                                webkit_uri_scheme_request_get_path(request));
+    GError* error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", webkit_uri_scheme_request_get_path(request));
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
@@ -30,8 +30,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
   const auto length = static_cast<gint64>(file->bytes.size());
   auto* held = new std::string(std::move(file->bytes));
-  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(),
-                                             [](gpointer text) { delete static_cast<std::string*>(text); }, held);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, held);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
 

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
   EventSink* events = nullptr;
   auto handler = [&events, &opened](std::string_view command, std::string_view args_json,
-                           std::shared_ptr<shell::PageReply> reply) {
+                                    std::shared_ptr<shell::PageReply> reply) {
     if (command == "echo") {
       reply->resolve(std::string(args_json));
     } else if (command == "fail") {
