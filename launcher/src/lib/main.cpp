@@ -4,7 +4,6 @@
 
 #include <curl/curl.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -32,11 +31,6 @@ constexpr std::size_t config_thread_stack = 8 * 1024 * 1024;
 struct FatalError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-void write_line(const std::string& text) {
-  const std::string line = text + "\n";
-  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
-}
 
 // The application configuration, built on a thread of its own with an
 // 8 MiB stack; the main thread waits for it.
@@ -75,7 +69,7 @@ AppConfig app_config_on_own_thread() {
   pthread_join(thread, nullptr);
 
   if (build.failure) {
-    write_line("the generated application configuration failed during its creation: " + *build.failure);
+    shell::write_error_line("the generated application configuration failed during its creation: " + *build.failure);
     shell::exit_now(shell::fatal_exit_code);
   }
   return std::move(*build.config);
@@ -86,14 +80,15 @@ AppConfig app_config_on_own_thread() {
   std::signal(SIGPIPE, SIG_IGN);
   // Before any thread starts: libcurl's global set-up is not thread-safe.
   if (const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-    write_line("tidewell-launcher: could not start the network client: " + std::string(curl_easy_strerror(code)));
+    shell::write_error_line("tidewell-launcher: could not start the network client: " +
+                            std::string(curl_easy_strerror(code)));
     shell::exit_now(1);
   }
 
   // The shared state comes first: nothing of the window exists if it fails.
   auto created = Launcher::create();
   if (!created) {
-    write_line("tidewell-launcher: " + created.error());
+    shell::write_error_line("tidewell-launcher: " + created.error());
     shell::exit_now(1);
   }
   std::unique_ptr<Launcher> launcher = std::move(*created);
@@ -128,9 +123,9 @@ int start_main(int, char**) {
   try {
     app_main();
   } catch (const std::exception& error) {
-    write_line(std::string("fatal error: ") + error.what());
+    shell::write_error_line(std::string("fatal error: ") + error.what());
   } catch (...) {
-    write_line("fatal error: unknown exception");
+    shell::write_error_line("fatal error: unknown exception");
   }
   return shell::fatal_exit_code;
 }

@@ -7,10 +7,13 @@
 namespace tidewell::shell {
 
 void fatal_exit(std::string_view message) {
-  const std::string line = "fatal error: " + std::string(message) + "\n";
-  // One write keeps the line whole beside other threads' output.
-  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+  write_error_line("fatal error: " + std::string(message));
   exit_now(fatal_exit_code);
+}
+
+void write_error_line(std::string_view text) {
+  const std::string line = std::string(text) + "\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
 void exit_now(int code) { ::_exit(code); }
