@@ -7,22 +7,10 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/file_io.hpp"
+
 namespace tidewell {
 namespace {
-
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct DigestContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -40,9 +28,9 @@ void hex_lower(std::span<const unsigned char> bytes, std::string& text) {
 
 std::expected<std::string, IoError> sha256_file(const std::filesystem::path& path,
                                                 const std::function<void(std::uint64_t)>& on_read) {
-  const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(IoError::last());
-  ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  const auto file = open_file(path, O_RDONLY);
+  if (!file) return std::unexpected(file.error());
+  ::posix_fadvise(file->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
@@ -50,7 +38,7 @@ std::expected<std::string, IoError> sha256_file(const std::filesystem::path& pat
 
   const auto buffer = std::make_unique<unsigned char[]>(sha256_read_size);
   for (;;) {
-    const ssize_t n = ::read(file.get(), buffer.get(), sha256_read_size);
+    const ssize_t n = ::read(file->get(), buffer.get(), sha256_read_size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(IoError::last());
     if (n == 0) break;

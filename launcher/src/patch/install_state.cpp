@@ -1,13 +1,9 @@
 #include "patch/install_state.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 
 #include "patch/file_time.hpp"
+#include "platform/file_io.hpp"
 #include "platform/text.hpp"
 
 namespace tidewell {
@@ -24,61 +20,13 @@ constexpr std::string_view staging_suffix = ".";
 
 std::filesystem::path state_path(const std::filesystem::path& root) { return root / install_state_file_name; }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string content;
-  struct stat metadata {};
-  if (::fstat(fd, &metadata) == 0 && metadata.st_size > 0) content.reserve(static_cast<std::size_t>(metadata.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return content;
-}
-
-std::expected<void, IoError> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(IoError::last());
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
-// Writes the bytes beside the file, flushes them to the disk and renames
-// them over the file: a reader sees the old state or the new one, never a
-// part of either.
+// Writes the new state beside the file and renames it over the file: a
+// reader sees the old state or the new one, never a part of either.
 std::expected<void, IoError> replace_file(const std::filesystem::path& root, std::string_view bytes) {
   const std::filesystem::path target = state_path(root);
   std::filesystem::path staging = target;
   staging += staging_suffix;
-
-  const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(IoError::last());
-  auto written = write_all(fd, bytes);
-  if (written && ::fsync(fd) != 0) written = std::unexpected(IoError::last());
-  if (::close(fd) != 0 && written) written = std::unexpected(IoError::last());
-  if (written && ::rename(staging.c_str(), target.c_str()) != 0) written = std::unexpected(IoError::last());
-  if (!written) {
-    ::unlink(staging.c_str());
-    return written;
-  }
-  // Make the rename itself durable; a failure here changes nothing already done.
-  if (const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return {};
+  return replace_file_atomically(target, staging, bytes);
 }
 
 std::expected<void, IoError> write_unlocked(const std::filesystem::path& root, const InstallState& state) {

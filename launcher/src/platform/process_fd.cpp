@@ -5,15 +5,8 @@
 
 namespace tidewell::process {
 
-void OwnedFd::reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 std::expected<OwnedFd, IoError> open_truncated(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(IoError::last());
-  return OwnedFd{fd};
+  return open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
 }
 
 std::expected<OwnedFd, IoError> duplicate(const OwnedFd& fd) {
