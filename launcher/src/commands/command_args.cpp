@@ -20,9 +20,20 @@ std::string missing_key_text(std::string_view command, std::string_view key) {
   return text;
 }
 
+namespace {
+
+// Deeper than any argument can be read (the deepest, a settings field, sits
+// at depth 2), so cutting what lies below changes no answer; it keeps
+// writing a value back from recursing without bound.
+constexpr int max_depth = 16;
+
+bool within_depth(int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= max_depth; }
+
+}  // namespace
+
 CommandArgs CommandArgs::parse(std::string_view args_json) {
   CommandArgs args;
-  auto parsed = nlohmann::json::parse(args_json, nullptr, false);
+  auto parsed = nlohmann::json::parse(args_json, within_depth, false);
   if (parsed.is_object()) args.object_ = std::move(parsed);
   return args;
 }

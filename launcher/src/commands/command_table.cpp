@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,12 @@
 #include "commands/command_args.hpp"
 #include "commands/command_error.hpp"
 #include "config_ini/settings_commands.hpp"
+#include "game/play.hpp"
+#include "lib/app_config_updater.hpp"
+#include "patch/apply_update.hpp"
 #include "patch/check_update.hpp"
+#include "selfupdate/apply_launcher_update.hpp"
+#include "selfupdate/check_launcher_update.hpp"
 
 namespace tidewell {
 namespace {
@@ -46,6 +52,7 @@ Json result_json(const std::vector<PatchNote>& notes) { return to_json(notes); }
 Json result_json(const UpdatePlan& plan) { return update_plan_to_json(plan); }
 Json result_json(const GameSettings& settings) { return game_settings_to_json(settings); }
 Json result_json(const BootstrapInfo& info) { return bootstrap_info_to_json(info); }
+Json result_json(const std::optional<LauncherUpdateInfo>& info) { return info ? to_json(*info) : Json(nullptr); }
 
 template <class T, class E>
 void answer(Reply& reply, const std::expected<T, E>& result) {
@@ -58,6 +65,8 @@ void answer(Reply& reply, const std::expected<T, E>& result) {
 }
 
 // --- the bodies, each with the arguments its command takes
+
+void play_command(const Call& call) { answer(call.reply, play(call.app, call.launcher)); }
 
 void bootstrap_command(const Call& call) {
   call.reply.resolve(json_text(result_json(bootstrap(call.launcher.install_root, call.launcher.site_config))));
@@ -80,6 +89,8 @@ void fetch_patch_notes_command(const Call& call) {
 }
 
 void check_update_command(const Call& call) { answer(call.reply, check_update(call.launcher)); }
+
+void apply_update_command(const Call& call) { answer(call.reply, apply_update(call.app, call.launcher)); }
 
 void select_realm_command(const Call& call) {
   const auto id = call.args.get<std::int64_t>(call.command, "id");
@@ -114,6 +125,16 @@ void write_settings_command(const Call& call) {
   answer(call.reply, write_settings(call.launcher.install_root, *settings));
 }
 
+void check_launcher_update_command(const Call& call) {
+  const auto offered = check_launcher_update(call.app, call.launcher, built_in_updater_settings());
+  call.reply.resolve(json_text(result_json(offered)));
+}
+
+// On success the process ends while the installer runs: no answer.
+void apply_launcher_update_command(const Call& call) {
+  answer(call.reply, apply_launcher_update(call.app, call.launcher, built_in_updater_settings()));
+}
+
 // --- the table
 
 // Where a body runs: on the thread that delivers the page's calls (the main
@@ -127,10 +148,12 @@ struct Command {
 };
 
 constexpr std::array commands{
+    Command{"play", Runs::on_caller, play_command},
     Command{"bootstrap", Runs::on_caller, bootstrap_command},
     Command{"fetch_news", Runs::as_task, fetch_news_command},
     Command{"fetch_realms", Runs::as_task, fetch_realms_command},
     Command{"check_update", Runs::as_task, check_update_command},
+    Command{"apply_update", Runs::as_task, apply_update_command},
     Command{"select_realm", Runs::as_task, select_realm_command},
     Command{"open_article", Runs::on_caller, open_article_command},
     Command{"read_settings", Runs::on_caller, read_settings_command},
@@ -138,6 +161,8 @@ constexpr std::array commands{
     Command{"write_settings", Runs::on_caller, write_settings_command},
     Command{"open_patch_notes", Runs::on_caller, open_patch_notes_command},
     Command{"fetch_patch_notes", Runs::as_task, fetch_patch_notes_command},
+    Command{"check_launcher_update", Runs::as_task, check_launcher_update_command},
+    Command{"apply_launcher_update", Runs::as_task, apply_launcher_update_command},
 };
 
 // Byte for byte: no case folding, no trimming, no prefixes.

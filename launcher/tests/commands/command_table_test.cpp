@@ -136,8 +136,9 @@ class CommandTableTest : public ::testing::Test {
 };
 
 TEST_F(CommandTableTest, NamesMatchByteForByte) {
-  for (const char* name : {"Play", "play ", " bootstrap", "BOOTSTRAP", "bootstrap\n", "fetch", "fetch_newsx",
-                           "fetch_new", "", "read-settings", "Command"}) {
+  for (const char* name :
+       {"Play", "play ", " bootstrap", "BOOTSTRAP", "bootstrap\n", "fetch", "fetch_newsx", "fetch_new", "",
+        "read-settings", "Command", "apply update", "check_launcher_update_", "applyLauncherUpdate"}) {
     auto reply = std::make_shared<RecordingReply>();
     EXPECT_FALSE(table->invoke(name, "{}", reply)) << '"' << name << '"';
     EXPECT_EQ(reply->answer_count(), 0) << name;
@@ -150,9 +151,21 @@ TEST_F(CommandTableTest, CommandsRunOnTheCallerOrAsTasks) {
     const char* name;
     bool on_caller;
   } commands[] = {
-      {"bootstrap", true},      {"open_article", true},     {"read_settings", true},      {"open_external", true},
-      {"write_settings", true}, {"open_patch_notes", true}, {"fetch_news", false},        {"fetch_realms", false},
-      {"check_update", false},  {"select_realm", false},    {"fetch_patch_notes", false},
+      {"play", true},
+      {"bootstrap", true},
+      {"open_article", true},
+      {"read_settings", true},
+      {"open_external", true},
+      {"write_settings", true},
+      {"open_patch_notes", true},
+      {"fetch_news", false},
+      {"fetch_realms", false},
+      {"check_update", false},
+      {"select_realm", false},
+      {"fetch_patch_notes", false},
+      {"apply_update", false},
+      {"check_launcher_update", false},
+      {"apply_launcher_update", false},
   };
   for (const auto& command : commands) {
     held.tasks.clear();
@@ -276,6 +289,14 @@ TEST_F(CommandTableTest, SettingsThatGameSettingsRefusesWriteNothing) {
     EXPECT_EQ(answer.json, quoted(std::string("invalid args `settings` for command `write_settings`: ") + c.reason))
         << c.args;
   }
+  // However deep the page nests a value, the answer is the reader's first
+  // complaint.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(call("write_settings", R"({"settings": {"width": )" + deep + "}}").json,
+            quoted("invalid args `settings` for command `write_settings`: invalid type: sequence, expected u32"));
+  EXPECT_EQ(call("write_settings", R"({"other": )" + deep + "}").json,
+            quoted("invalid args `settings` for command `write_settings`: command write_settings missing required key "
+                   "settings"));
   EXPECT_FALSE(std::filesystem::exists(install.path() / "config.ini"));
 
   const auto written = call("write_settings", R"({"settings": [800, 600, true, false, false], "other": 1})");
@@ -320,10 +341,26 @@ TEST_F(CommandTableTest, AnswerForms) {
   EXPECT_FALSE(unknown.resolved);
   EXPECT_EQ(unknown.json, R"("unknown destination tavern")");
 
+  const auto play = call("play");
+  EXPECT_FALSE(play.resolved);
+  EXPECT_TRUE(play.json.starts_with(R"({"code":"not_installed","message":)")) << play.json;
+
   site.on("/api/launcher/manifest", test::Answer::status_only(500));
   const auto check = call("check_update");
   EXPECT_FALSE(check.resolved);
   EXPECT_EQ(check.json, R"({"code":"error","message":"the server answered 500"})");
+  const auto apply = call("apply_update");
+  EXPECT_FALSE(apply.resolved);
+  EXPECT_EQ(apply.json, R"({"code":"error","message":"no update has been checked for yet"})");
+
+  // Nothing offered is null; the launcher update is never rejected.
+  site.on("/api/launcher/latest", test::Answer::status_only(204));
+  const auto offered = call("check_launcher_update");
+  EXPECT_TRUE(offered.resolved);
+  EXPECT_EQ(offered.json, "null");
+  const auto installer = call("apply_launcher_update");
+  EXPECT_FALSE(installer.resolved);
+  EXPECT_EQ(installer.json, R"("no launcher update has been checked for yet")");
 }
 
 TEST_F(CommandTableTest, CallsMadeTogetherAreEachAnswered) {
