@@ -45,6 +45,18 @@ async function probe() {
   record('an unlistened handler hears no more', second.length === 1, second.length);
   unlistenFirst();
 
+  // A primary-button press in the drag area asks for a drag, also on a
+  // plain child; a press on a control inside it, or with another button,
+  // does not.
+  const press = (element, button) =>
+    element.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button }));
+  press(document.getElementById('label'), 0);
+  press(document.getElementById('control'), 0);
+  press(document.getElementById('bar'), 2);
+  press(document.body, 0);
+  const operations = await api.invoke('operations');
+  record('only a primary press on the drag area asks for a drag', same(operations, ['startDragging']), operations);
+
   const refused = await settle(api.window.minimize());
   record('a window operation without its grant is refused', refused.error === 'window.minimize not allowed', refused);
 

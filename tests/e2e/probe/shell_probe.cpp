@@ -8,6 +8,7 @@
 //   emit       raises events from a worker thread, then answers from it
 //   report     prints its arguments as one line of JSON, then answers
 //   opened     answers with the links handed to the opener so far
+//   operations answers with the window operations the page asked for so far
 // Links to https://allowed.example/ open (nothing is started); others are
 // refused.
 
@@ -52,7 +53,11 @@ int main(int argc, char** argv) {
   settings.window = {.title = "Shell probe", .width = 640, .height = 400, .start_path = "/probe.html"};
   settings.content_security_policy = "default-src 'self'; script-src 'self'; style-src 'self'; frame-src 'none'";
   // The probe may close its window, and nothing else.
-  settings.window_operation_allowed = [](std::string_view operation) { return operation == "close"; };
+  std::vector<std::string> operations;
+  settings.window_operation_allowed = [&operations](std::string_view operation) {
+    operations.emplace_back(operation);
+    return operation == "close";
+  };
   settings.page_files = [folder](std::string_view path) { return probe_file(folder, path); };
 
   std::vector<std::string> opened;
@@ -63,8 +68,13 @@ int main(int argc, char** argv) {
   };
 
   EventSink* events = nullptr;
-  auto handler = [&events, &opened](std::string_view command, std::string_view args_json,
-                                    std::shared_ptr<shell::PageReply> reply) {
+  const auto json_list = [](const std::vector<std::string>& items) {
+    std::string list = "[";
+    for (const auto& item : items) list += (list.size() > 1 ? ",\"" : "\"") + item + "\"";
+    return list + "]";
+  };
+  auto handler = [&events, &opened, &operations, json_list](std::string_view command, std::string_view args_json,
+                                                            std::shared_ptr<shell::PageReply> reply) {
     if (command == "echo") {
       reply->resolve(std::string(args_json));
     } else if (command == "fail") {
@@ -78,9 +88,9 @@ int main(int argc, char** argv) {
         reply->resolve("\"emitted\"");
       }).detach();
     } else if (command == "opened") {
-      std::string list = "[";
-      for (const auto& url : opened) list += (list.size() > 1 ? ",\"" : "\"") + url + "\"";
-      reply->resolve(list + "]");
+      reply->resolve(json_list(opened));
+    } else if (command == "operations") {
+      reply->resolve(json_list(operations));
     } else if (command == "report") {
       std::printf("%.*s\n", static_cast<int>(args_json.size()), args_json.data());
       std::fflush(stdout);
