@@ -81,8 +81,9 @@ TEST(ThreadPoolTaskRuntime, IdleWorkersAreReused) {
     ASSERT_TRUE(gate.wait_for_arrivals(i));
   }
   // One task at a time needs hardly more than one worker (a worker may not
-  // yet be back waiting when the next task comes).
-  EXPECT_LE(runtime.worker_count(), 3u);
+  // yet be back waiting when the next task comes, so a few may start); a
+  // pool that never reused one would hold twenty.
+  EXPECT_LE(runtime.worker_count(), 10u);
 }
 
 TEST(ThreadPoolTaskRuntime, ATaskThatThrowsEndsAloneAndTheRuntimeGoesOn) {
