@@ -47,7 +47,6 @@ PATCH_NOTES_BODY = """## Highlights
 - **Saltmarch** opens its harbour: a new PvP realm on the open seas.
 - Fishing now has *rare catches* at night.
 - The launcher verifies every download with SHA-256 before it installs it.
-
 ## Fixes
 - `qvclient.exe` no longer forgets the windowed setting.
 - Guild banners keep their colours after a realm change."""
