@@ -14,7 +14,7 @@ bool digests_match(std::string_view a, std::string_view b) { return text::equals
 
 std::expected<void, InstallError> install_downloaded_file(const std::filesystem::path& temp,
                                                           const std::filesystem::path& target,
-                                                          std::string_view expected, bool /*exec*/) {
+                                                          std::string_view expected, bool exec) {
   auto actual = sha256_file(temp);
   if (!actual) return std::unexpected(actual.error());
 
@@ -32,6 +32,9 @@ std::expected<void, InstallError> install_downloaded_file(const std::filesystem:
   struct stat metadata {};
   if (::stat(target.c_str(), &metadata) == 0 && S_ISDIR(metadata.st_mode))
     return std::unexpected(IoError::from_errno(EISDIR));
+  // A file the manifest marks executable (the game client) must be
+  // startable once in place; Windows needs no mark for that, POSIX does.
+  if (exec && ::chmod(temp.c_str(), 0755) != 0) return std::unexpected(IoError::last());
   // One rename replaces the old file, so a failure leaves it in place.
   if (std::rename(temp.c_str(), target.c_str()) != 0) return std::unexpected(IoError::last());
   return {};

@@ -26,8 +26,8 @@ using InstallError = std::variant<IoError, DigestMismatch>;
 bool digests_match(std::string_view a, std::string_view b);
 
 // Hashes `temp`; on a match moves it over `target` in one rename (creating
-// the missing folders above it), on a difference deletes it. `exec` has no
-// effect on this platform.
+// the missing folders above it), on a difference deletes it. A file marked
+// `exec` is made executable before it is moved into place.
 std::expected<void, InstallError> install_downloaded_file(const std::filesystem::path& temp,
                                                           const std::filesystem::path& target,
                                                           std::string_view expected, bool exec);

@@ -1,6 +1,7 @@
 #include "install/install_file.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -66,6 +67,17 @@ TEST(InstallDownloadedFile, Table) {
         EXPECT_EQ(read(target), *c.existing);
       }
     }
+  }
+}
+
+TEST(InstallDownloadedFile, AnExecutableFileCanBeStartedOnceInPlace) {
+  test::TempDir dir;
+  for (const bool exec : {true, false}) {
+    const fs::path temp = dir.path() / "t";
+    const fs::path target = dir.path() / (exec ? "qvclient.exe" : "data.pak");
+    write(temp, "payload");
+    ASSERT_TRUE(install_downloaded_file(temp, target, payload_digest, exec).has_value());
+    EXPECT_EQ(::access(target.c_str(), X_OK) == 0, exec) << target;
   }
 }
 
