@@ -21,7 +21,6 @@
 #include "patch/patch_error.hpp"
 #include "patch/progress.hpp"
 #include "patch/update_plan.hpp"
-#include "platform/text.hpp"
 
 namespace tidewell {
 namespace {
@@ -60,7 +59,7 @@ std::expected<void, PatchError> scan_paths(const Manifest& manifest, const fs::p
   for (const ManifestFile& file : manifest.files) {
     const auto resolved = resolve_install_path(root, file.path);
     if (!resolved) return std::unexpected(patch_error::Refused{file.path, resolved.error()});
-    if (!keys.insert(text::to_lower(text::lossy_utf8(resolved->native()))).second)
+    if (!keys.insert(install_path_key(*resolved)).second)
       return std::unexpected(patch_error::UpdateList{file.path + " is listed more than once"});
   }
   return {};

@@ -18,14 +18,10 @@ namespace {
 // Known-file path text -> the first record of that path.
 using RecordIndex = std::unordered_map<std::string_view, const KnownFile*>;
 
-std::string key_of(const std::filesystem::path& resolved) {
-  return text::to_lower(text::lossy_utf8(resolved.native()));
-}
-
 std::optional<std::string> path_key(const std::filesystem::path& root, std::string_view text) {
   const auto resolved = resolve_install_path(root, text);
   if (!resolved) return std::nullopt;
-  return key_of(*resolved);
+  return install_path_key(*resolved);
 }
 
 // Judges one present, non-seed file; none when it is up to date.
@@ -93,7 +89,7 @@ std::vector<std::filesystem::path> list_removals(const Manifest& manifest, const
     struct stat metadata {};
     if (::lstat(resolved->c_str(), &metadata) != 0) continue;
     if (S_ISDIR(metadata.st_mode) || S_ISLNK(metadata.st_mode)) continue;
-    std::string key = key_of(*resolved);
+    std::string key = install_path_key(*resolved);
     if (keep.contains(key) || !listed.insert(std::move(key)).second) continue;
     removals.push_back(std::move(*resolved));
   }
@@ -119,6 +115,10 @@ nlohmann::ordered_json update_plan_to_json(const UpdatePlan& plan) {
   json["files"] = plan.files;
   json["bytes"] = plan.bytes;
   return json;
+}
+
+std::string install_path_key(const std::filesystem::path& resolved) {
+  return text::to_lower(text::lossy_utf8(resolved.native()));
 }
 
 }  // namespace tidewell

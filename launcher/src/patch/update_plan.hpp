@@ -49,6 +49,7 @@ std::vector<std::filesystem::path> list_removals(const Manifest& manifest, const
 
 // A path's identity for the keep set: the resolved path, lower-cased by the
 // full Unicode rules. Refused paths have no key.
+std::string install_path_key(const std::filesystem::path& resolved);
 using PathKeySet = std::unordered_set<std::string>;
 void manifest_path_set(const std::vector<ManifestFile>& files, const std::filesystem::path& root, PathKeySet& set);
 void executable_path_set(const json::LastWinsMap<std::string>& executables, const std::filesystem::path& root,
